@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+
+// The plug-in instance: parameter store, undo history and the host's queries.
+// Until the signal chain lands it passes audio through unchanged and reports no latency.
+class TavrinelProcessor final : public juce::AudioProcessor,
+                                public juce::AudioProcessorValueTreeState::Listener,
+                                public juce::AsyncUpdater
+{
+public:
+    TavrinelProcessor();
+    ~TavrinelProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
+
+    juce::AudioProcessorValueTreeState apvts;
+    juce::UndoManager undoManager;
+    std::function<bool (const juce::String&)> isParamLocked;
+
+private:
+    std::atomic<float>* amountParam = nullptr;
+    std::atomic<float>* inputGainParam = nullptr;
+    std::atomic<float>* outputGainParam = nullptr;
+    std::atomic<float>* autoGainParam = nullptr;
+    std::atomic<float>* clipParam = nullptr;
+    std::atomic<float>* clipKneeParam = nullptr;
+    std::atomic<float>* bypassParam = nullptr;
+    std::atomic<float>* oversamplingParam = nullptr;
+    std::atomic<float>* linkParam = nullptr;
+    std::atomic<float>* clipModeParam = nullptr;
+
+    juce::AudioBuffer<float> workBuffer;
+    int chunkSize = 512;
+    int lastOsChoice = -1;
+    int currentSlot = 0;
+    juce::ValueTree otherSlotParams;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavrinelProcessor)
+};
