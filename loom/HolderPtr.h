@@ -18,6 +18,12 @@ public:
     {
     }
 
+    // With a deleter of the owner's choosing.
+    HolderPtr (T* object, void (*destroy) (T*)) noexcept
+        : ptr (object), destroyFn (object != nullptr ? destroy : nullptr)
+    {
+    }
+
     HolderPtr (HolderPtr&& other) noexcept
         : ptr (std::exchange (other.ptr, nullptr)), destroyFn (std::exchange (other.destroyFn, nullptr))
     {
