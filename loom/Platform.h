@@ -12,10 +12,7 @@ class Platform
 {
 public:
     // Every platform call of the runtime and the patch goes through this pointer.
-    static PlatformInterface* instance() noexcept { return current; }
-
-private:
-    static PlatformInterface* current;
+    static PlatformInterface* instance() noexcept { return &platformInstance; }
 };
 
 } // namespace Loom

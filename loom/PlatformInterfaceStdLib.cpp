@@ -14,12 +14,15 @@ namespace Loom
 
 void PlatformInterfaceStdLib::printMessage (const char* text)
 {
-    std::cout << text << std::endl;
+    // A null text would put the stream into a failed state and silence every later line.
+    std::cout << (text != nullptr ? text : "") << std::endl;
 }
 
 void PlatformInterfaceStdLib::printErrorMessage (const char* text)
 {
     char lineEnd[] = "\n";
+    if (text == nullptr)
+        text = "";
     iovec parts[2] = { { const_cast<char*> (text), std::strlen (text) }, { lineEnd, 1 } };
     [[maybe_unused]] const auto written = ::writev (STDOUT_FILENO, parts, 2);
 }

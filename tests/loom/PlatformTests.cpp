@@ -101,6 +101,14 @@ TEST (Platform, AssertTrueThrowsOnlyOnFalse)
     }
 }
 
+TEST (Platform, NullTextPrintsAnEmptyLineAndLaterLinesStillArrive)
+{
+    testing::internal::CaptureStdout();
+    platform().printMessage (nullptr);
+    platform().printMessage ("after");
+    EXPECT_EQ (testing::internal::GetCapturedStdout(), "\nafter\n");
+}
+
 TEST (Logger, LinesCarryLevelPrefixTabTextAndAnEmptyLine)
 {
     const struct
