@@ -1,0 +1,86 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kesh
+{
+// The user's per-product preferences, read from memory and written in the background. Several stores may
+// share one file: the writer merges only the keys each store changed, so stores never erase each other's keys.
+class AppSettings
+{
+public:
+    class State;
+    class Writer;
+
+    // The product's file under the maker's data root.
+    explicit AppSettings (const juce::String& productName);
+    // Any settings file; lets tests stay out of the user's folders.
+    explicit AppSettings (const juce::File& settingsFile);
+    // Writes pending changes at once, then lets go of the writer.
+    ~AppSettings();
+
+    AppSettings (const AppSettings&) = delete;
+    AppSettings& operator= (const AppSettings&) = delete;
+
+    static juce::File settingsFileFor (const juce::String& productName);
+
+    // The only way to change a value; queues the change for the writer unless the text is unchanged.
+    void set (const juce::String& key, const juce::var& value);
+
+    const juce::File& getFile() const noexcept;
+
+    // The values in memory, for reading (getBoolValue / getDoubleValue with their defaults); change them with set().
+    juce::PropertySet props { false };
+
+private:
+    std::shared_ptr<State> state;
+    std::shared_ptr<Writer> writer;
+};
+
+// One store's file and the changes waiting to be written.
+class AppSettings::State
+{
+public:
+    explicit State (const juce::File& settingsFile);
+
+    // The file's keys; a missing, broken or refused file gives an empty set.
+    static juce::PropertySet read (const juce::File& file);
+
+    // Merges the pending pairs into the file. A file that can't be parsed is kept aside with ".bad" appended first.
+    void flush();
+
+    void addPending (const juce::String& key, const juce::String& text);
+
+    const juce::File file;
+
+private:
+    std::mutex pendingLock;
+    std::mutex writeLock;
+    juce::StringPairArray pending { true };
+};
+
+// The process-wide background thread that flushes queued States.
+class AppSettings::Writer : public juce::Thread
+{
+public:
+    // The running writer, started when there is none yet.
+    static std::shared_ptr<Writer> acquire();
+
+    Writer();
+    // Waits for the thread to finish what it is writing rather than killing it, then drains once more.
+    ~Writer() override;
+
+    void enqueue (std::weak_ptr<State> state);
+    void run() override;
+    void drain();
+
+private:
+    std::mutex queueLock;
+    std::vector<std::weak_ptr<State>> queue;
+    juce::WaitableEvent wake { false };
+};
+} // namespace kesh

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+// The maker's small file layer shared by presets and settings. Plain functions; failures are boolean results.
+namespace kesh::files
+{
+// Largest file readText accepts by default; our text files are small and the decoder takes an int size.
+inline constexpr juce::int64 defaultMaxBytes = 64 * 1024 * 1024;
+
+// The maker's per-user folder ("Keshware" in the user's application-data folder). Named, not created.
+juce::File dataRoot();
+
+// Writes text as UTF-8 through a synced temporary sibling renamed over the target, then reads it back.
+// True when the file holds exactly text afterwards.
+bool writeText (const juce::File& file, const juce::String& text);
+
+// Reads a regular file (UTF-8, or UTF-16 with a byte-order mark), riding out a moment where it is being replaced.
+// True when it held more than blanks; out gets the content as read. Files over maxBytes are refused.
+bool readText (const juce::File& file, juce::String& out, juce::int64 maxBytes = defaultMaxBytes);
+
+namespace detail
+{
+// Lets tests stand in for the rename step, so the in-place fallback and lost races can be reached.
+struct WriteHooks
+{
+    std::function<int (const char* from, const char* to)> rename;
+};
+
+bool writeText (const juce::File& file, const juce::String& text, const WriteHooks& hooks);
+} // namespace detail
+} // namespace kesh::files

@@ -1,0 +1,302 @@
+#include "kesh/XmlText.h"
+
+namespace kesh
+{
+namespace
+{
+// Walks the text the way JUCE's parser will, without recursion, and gives up on anything the parser
+// would only get through by error recovery. Passing text therefore parses with bounded depth.
+class PlainXmlCheck
+{
+public:
+    PlainXmlCheck (const juce::String& text, int maxDepthToAllow) : p (text.getCharPointer()), maxDepth (maxDepthToAllow) {}
+
+    bool document()
+    {
+        if (! skipSpace() || *p != '<' || p[1] == '!')
+            return false;
+
+        return elements();
+    }
+
+private:
+    using Ptr = juce::String::CharPointerType;
+
+    Ptr p;
+    int maxDepth;
+    int depth = 0;
+
+    static bool isNameChar (juce::juce_wchar c) noexcept
+    {
+        return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    bool startsWith (const char* ascii) const noexcept
+    {
+        return juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII (ascii), (int) std::strlen (ascii)) == 0;
+    }
+
+    // Moves past the next occurrence of ascii; false when there is none.
+    bool skipPast (const char* ascii) noexcept
+    {
+        const auto at = p.indexOf (juce::CharPointer_ASCII (ascii));
+
+        if (at < 0)
+            return false;
+
+        p += at + (int) std::strlen (ascii);
+        return true;
+    }
+
+    // The parser's idea of white space also covers comments and processing instructions.
+    bool skipSpace() noexcept
+    {
+        for (;;)
+        {
+            p.incrementToEndOfWhitespace();
+
+            if (startsWith ("<!--"))
+            {
+                p += 4;
+
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (startsWith ("<?"))
+            {
+                p += 2;
+
+                if (! skipPast ("?>"))
+                    return false;
+            }
+            else
+            {
+                return true;
+            }
+        }
+    }
+
+    void skipName() noexcept
+    {
+        while (isNameChar (*p))
+            ++p;
+    }
+
+    bool digits (int base, int maxDigits, juce::int64& value) noexcept
+    {
+        int count = 0;
+
+        for (; *p != ';'; ++p)
+        {
+            const int digit = base == 16 ? juce::CharacterFunctions::getHexDigitValue (*p)
+                                         : ((*p >= '0' && *p <= '9') ? (int) (*p - '0') : -1);
+
+            if (digit < 0 || ++count > maxDigits)
+                return false;
+
+            value = value * base + digit;
+        }
+
+        ++p;
+        return count > 0;
+    }
+
+    // At '&': only what the parser expands without looking at a DTD.
+    bool entity() noexcept
+    {
+        ++p;
+
+        for (auto* named : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        {
+            const auto length = (int) std::strlen (named);
+
+            if (p.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (named), length) == 0)
+            {
+                p += length;
+                return true;
+            }
+        }
+
+        if (*p != '#')
+            return false;
+
+        ++p;
+        juce::int64 code = 0;
+        const bool hex = (*p == 'x' || *p == 'X');
+
+        if (hex)
+            ++p;
+
+        if (! digits (hex ? 16 : 10, hex ? 6 : 7, code))
+            return false;
+
+        return code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
+    }
+
+    bool quotedValue()
+    {
+        const auto quote = *p;
+
+        if (quote != '"' && quote != '\'')
+            return false;
+
+        for (++p;;)
+        {
+            const auto c = *p;
+
+            if (c == 0)
+                return false;
+
+            if (c == quote)
+            {
+                ++p;
+                return true;
+            }
+
+            if (c == '&')
+            {
+                if (! entity())
+                    return false;
+            }
+            else
+            {
+                ++p;
+            }
+        }
+    }
+
+    // At '<' of a start tag: the tag itself. Sets opened when it has content to follow.
+    bool startTag (bool& opened)
+    {
+        ++p;
+
+        if (! isNameChar (*p) && (! skipSpace() || ! isNameChar (*p)))
+            return false;
+
+        skipName();
+
+        for (;;)
+        {
+            if (! skipSpace())
+                return false;
+
+            if (*p == '/' && p[1] == '>')
+            {
+                p += 2;
+                opened = false;
+                return true;
+            }
+
+            if (*p == '>')
+            {
+                ++p;
+                opened = true;
+                return true;
+            }
+
+            if (! isNameChar (*p))
+                return false;
+
+            skipName();
+
+            if (! skipSpace() || *p != '=')
+                return false;
+
+            ++p;
+
+            if (! skipSpace() || ! quotedValue())
+                return false;
+        }
+    }
+
+    bool text()
+    {
+        for (;;)
+        {
+            const auto c = *p;
+
+            if (c == 0)
+                return false;
+
+            if (c == '<')
+            {
+                if (! startsWith ("<!--"))
+                    return true;
+
+                p += 4;
+
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (c == '&')
+            {
+                if (! entity())
+                    return false;
+            }
+            else
+            {
+                ++p;
+            }
+        }
+    }
+
+    // From the root's start tag to its end tag, keeping the open elements as a count.
+    bool elements()
+    {
+        bool opened = false;
+
+        if (! startTag (opened))
+            return false;
+
+        if (! opened)
+            return true;
+
+        depth = 1;
+
+        while (depth > 0)
+        {
+            if (depth > maxDepth || ! skipSpace())
+                return false;
+
+            if (*p != '<')
+            {
+                if (! text())
+                    return false;
+            }
+            else if (p[1] == '/')
+            {
+                if (! skipPast (">"))
+                    return false;
+
+                --depth;
+            }
+            else if (startsWith ("<![CDATA["))
+            {
+                p += 9;
+
+                if (! skipPast ("]]>"))
+                    return false;
+            }
+            else
+            {
+                if (p[1] == '!' || ! startTag (opened))
+                    return false;
+
+                if (opened)
+                    ++depth;
+            }
+        }
+
+        return true;
+    }
+};
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, int maxDepth)
+{
+    if (! PlainXmlCheck (text, maxDepth).document())
+        return {};
+
+    return juce::parseXML (text);
+}
+} // namespace kesh

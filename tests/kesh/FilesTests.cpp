@@ -1,0 +1,229 @@
+#include "kesh/Files.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace
+{
+using namespace kesh;
+
+double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+void writeBytes (const juce::File& file, const void* data, size_t size)
+{
+    ASSERT_TRUE (file.replaceWithData (data, size));
+}
+
+// Exactly these bytes: replaceWithText would rewrite the line ends.
+void writeBytes (const juce::File& file, const std::string& bytes)
+{
+    writeBytes (file, bytes.data(), bytes.size());
+}
+
+TEST (KeshFiles, DataRootIsTheMakersFolderInTheUsersApplicationData)
+{
+    const auto root = files::dataRoot();
+    EXPECT_EQ (root.getFileName(), "Keshware");
+#if JUCE_MAC
+    EXPECT_EQ (root.getParentDirectory().getFileName(), "Application Support");
+#else
+    EXPECT_EQ (root.getParentDirectory(), juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory));
+#endif
+}
+
+TEST (KeshFiles, ReadTextCases)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> make;
+        juce::int64 maxBytes;
+        bool ok;
+        juce::String out;
+        double minMs, maxMs;
+    };
+
+    const unsigned char utf16[] = { 0xff, 0xfe, 'h', 0, 'i', 0 };
+
+    const std::vector<Case> cases {
+        { "missing", [] (const juce::File&) {}, files::defaultMaxBytes, false, "unchanged", 0, 10 },
+        { "folder", [] (const juce::File& f) { f.createDirectory(); }, files::defaultMaxBytes, false, "unchanged", 0, 10 },
+        { "empty", [] (const juce::File& f) { f.create(); }, files::defaultMaxBytes, false, "", 45, 1000 },
+        { "blanks", [] (const juce::File& f) { writeBytes (f, " \r\n\t"); }, files::defaultMaxBytes, false, " \r\n\t", 45, 1000 },
+        { "untrimmed", [] (const juce::File& f) { writeBytes (f, " a\n"); }, files::defaultMaxBytes, true, " a\n", 0, 10 },
+        { "utf16", [&] (const juce::File& f) { writeBytes (f, utf16, sizeof (utf16)); }, files::defaultMaxBytes, true, "hi", 0, 10 },
+        { "too large", [] (const juce::File& f) { writeBytes (f, "hello"); }, 4, false, "unchanged", 0, 10 },
+        // A FIFO would block a plain open() until someone writes to it.
+        { "fifo", [] (const juce::File& f) { ::mkfifo (f.getFullPathName().toRawUTF8(), 0644); }, files::defaultMaxBytes, false, "unchanged", 0, 10 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder scratch;
+        const auto file = scratch.file ("text");
+        c.make (file);
+
+        juce::String out = "unchanged";
+        const auto start = nowMs();
+        EXPECT_EQ (files::readText (file, out, c.maxBytes), c.ok);
+        const auto took = nowMs() - start;
+
+        EXPECT_EQ (out, c.out);
+        EXPECT_GE (took, c.minMs);
+        EXPECT_LE (took, c.maxMs);
+    }
+}
+
+TEST (KeshFiles, WriteTextCases)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File (const ScratchFolder&)> target;
+        juce::String text;
+        bool ok;
+        double minMs;
+    };
+
+    const auto plain = [] (const ScratchFolder& s) { return s.file ("target"); };
+
+    const std::vector<Case> cases {
+        { "new file", plain, juce::String (juce::CharPointer_UTF8 ("gr\xc3\xbc\xc3\x9f\r\nline")), true, 0 },
+        { "replaces a longer file", [] (const ScratchFolder& s) { s.file ("target").replaceWithText (juce::String::repeatedString ("x", 5000)); return s.file ("target"); }, "short", true, 0 },
+        // An empty file can't be read back, yet it is exactly what was asked for.
+        { "empty text", plain, "", true, 0 },
+        // Blanks are written but never read back as content, so every attempt fails its check.
+        { "blanks only", plain, "  \n", false, 150 },
+        { "missing folder", [] (const ScratchFolder& s) { return s.file ("absent").getChildFile ("target"); }, "text", false, 150 },
+        { "target is a folder", [] (const ScratchFolder& s) { s.file ("target").createDirectory(); return s.file ("target"); }, "text", false, 150 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder scratch;
+        const auto file = c.target (scratch);
+
+        const auto start = nowMs();
+        EXPECT_EQ (files::writeText (file, c.text), c.ok);
+        EXPECT_GE (nowMs() - start, c.minMs);
+
+        if (file.existsAsFile())
+            EXPECT_EQ (file.loadFileAsString(), c.text);
+        else
+            EXPECT_FALSE (c.ok);
+
+        for (const auto& name : scratch.names())
+            EXPECT_FALSE (name.endsWith (".tmp")) << name;
+    }
+}
+
+TEST (KeshFiles, FailedRenameFallsBackToWritingInPlace)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("target");
+    file.replaceWithText ("old content");
+
+    std::vector<std::string> temporaries;
+    files::detail::WriteHooks hooks;
+    hooks.rename = [&] (const char* from, const char*) {
+        temporaries.emplace_back (from);
+        return -1;
+    };
+
+    EXPECT_TRUE (files::detail::writeText (file, "new", hooks));
+    EXPECT_EQ (file.loadFileAsString(), "new");
+    EXPECT_EQ (scratch.names(), juce::StringArray ("target"));
+
+    // The target's name, a dot, a random number in lower-case hexadecimal without leading zeros, ".tmp".
+    ASSERT_EQ (temporaries.size(), 1u);
+    const std::regex pattern (file.getFullPathName().toStdString() + "\\.[1-9a-f][0-9a-f]*\\.tmp");
+    EXPECT_TRUE (std::regex_match (temporaries[0], pattern)) << temporaries[0];
+}
+
+TEST (KeshFiles, WriterThatLosesARaceRetriesThroughATemporaryFile)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("target");
+    std::vector<juce::String> seenBeforeRename;
+
+    files::detail::WriteHooks hooks;
+    hooks.rename = [&] (const char* from, const char* to) {
+        seenBeforeRename.push_back (file.loadFileAsString());
+        const int result = std::rename (from, to);
+
+        // Another writer renames its own file over ours right after our rename.
+        if (seenBeforeRename.size() == 1)
+            file.replaceWithText ("the other writer's text");
+
+        return result;
+    };
+
+    EXPECT_TRUE (files::detail::writeText (file, "mine", hooks));
+    EXPECT_EQ (file.loadFileAsString(), "mine");
+    // The second attempt started from the other writer's file: nothing was written in place in between.
+    ASSERT_EQ (seenBeforeRename.size(), 2u);
+    EXPECT_EQ (seenBeforeRename[1], "the other writer's text");
+    EXPECT_EQ (scratch.names(), juce::StringArray ("target"));
+}
+
+TEST (KeshFiles, ReaderRacingSeveralWritersOnlySeesWholeFiles)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("shared");
+    constexpr int writers = 4;
+
+    // Large enough that a write in place would be caught half-way.
+    std::vector<juce::String> texts;
+    for (int i = 0; i < writers; ++i)
+        texts.push_back ("begin " + juce::String (i) + juce::String::repeatedString (juce::String::charToString ('a' + i), 200000) + " end");
+
+    ASSERT_TRUE (files::writeText (file, texts[0]));
+
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> threads;
+
+    for (int i = 0; i < writers; ++i)
+        threads.emplace_back ([&, i] {
+            while (! stop)
+                files::writeText (file, texts[(size_t) i]);
+        });
+
+    int reads = 0, failures = 0, partial = 0;
+    const auto end = nowMs() + 400;
+
+    while (nowMs() < end)
+    {
+        juce::String out;
+
+        if (! files::readText (file, out))
+            ++failures;
+        else if (std::find (texts.begin(), texts.end(), out) == texts.end())
+            ++partial;
+
+        ++reads;
+    }
+
+    stop = true;
+
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_GT (reads, 10);
+    EXPECT_EQ (failures, 0);
+    EXPECT_EQ (partial, 0);
+    EXPECT_EQ (scratch.names(), juce::StringArray ("shared"));
+}
+} // namespace
