@@ -16,8 +16,9 @@ constexpr int maxSettingsDepth = 8;
 // Stores on one file each read, merge and rewrite it; one at a time, or a key set by one is lost.
 std::mutex& fileMergeLock()
 {
-    static std::mutex lock;
-    return lock;
+    // Never destroyed: a store may still close while the process tears down its statics.
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 enum class FileStatus
@@ -164,17 +165,17 @@ void AppSettings::State::flush()
 //==============================================================================
 std::shared_ptr<AppSettings::Writer> AppSettings::Writer::acquire()
 {
-    static std::mutex registryLock;
-    static std::weak_ptr<Writer> current;
+    static auto* registryLock = new std::mutex;
+    static auto* current = new std::weak_ptr<Writer>;
 
-    const std::lock_guard guard (registryLock);
+    const std::lock_guard guard (*registryLock);
 
-    if (auto running = current.lock())
+    if (auto running = current->lock())
         return running;
 
     auto created = std::make_shared<Writer>();
     created->startThread (juce::Thread::Priority::low);
-    current = created;
+    *current = created;
     return created;
 }
 

@@ -7,7 +7,8 @@
 // The maker's small file layer shared by presets and settings. Plain functions; failures are boolean results.
 namespace kesh::files
 {
-// Largest file readText accepts by default; our text files are small and the decoder takes an int size.
+// Largest file readText accepts by default (and so the largest text writeText can check); our text files are
+// small, and the decoder takes an int size.
 inline constexpr juce::int64 defaultMaxBytes = 64 * 1024 * 1024;
 
 // The maker's per-user folder ("Keshware" in the user's application-data folder). Named, not created.

@@ -1,5 +1,7 @@
 #include "kesh/XmlText.h"
 
+#include <cstring>
+
 namespace kesh
 {
 namespace
