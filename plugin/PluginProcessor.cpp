@@ -145,22 +145,6 @@ void TavrinelProcessor::setCurrentProgram (int) {}
 const juce::String TavrinelProcessor::getProgramName (int) { return {}; }
 void TavrinelProcessor::changeProgramName (int, const juce::String&) {}
 
-void TavrinelProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    // copyState takes the store's own lock.
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void TavrinelProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
-        return;
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
-    undoManager.clearUndoHistory();
-}
-
 bool TavrinelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto in = layouts.getMainInputChannelSet();

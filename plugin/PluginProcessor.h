@@ -5,6 +5,8 @@
 #include <atomic>
 #include <functional>
 
+class SealedPreset;
+
 // The plug-in instance: parameter store, undo history and the host's queries.
 // Until the signal chain lands it passes audio through unchanged and reports no latency.
 class TavrinelProcessor final : public juce::AudioProcessor,
@@ -41,11 +43,33 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;
 
+    // Parameter snapshot, A/B slots and the preset name (message thread only).
+    juce::ValueTree snapshotParams() const;
+    void applyParams (const juce::ValueTree& params);
+    void setPresetName (const juce::String& name);
+    juce::String getPresetName() const;
+    void switchSlot (bool toB);
+    void copyToOtherSlot();
+
+    // Preset files.
+    juce::File getPresetFolder() const;
+    juce::Array<juce::File> listPresets() const;
+    bool loadPreset (const juce::File& file);
+    bool loadPreset (const juce::File& file, const SealedPreset& sealedForm);
+    bool savePreset (const juce::File& chosen);
+
     juce::AudioProcessorValueTreeState apvts;
     juce::UndoManager undoManager;
     std::function<bool (const juce::String&)> isParamLocked;
 
 private:
+    bool restoreCurrentForm (const char* data, std::size_t size);
+    bool restoreV1 (const void* data, int sizeInBytes);
+    bool applySlotXml (const juce::XmlElement* slot);
+    bool applyPlainPreset (const juce::XmlElement& root);
+    bool applySealedPreset (const juce::XmlElement& root);
+    bool presetMayCarry (const juce::String& parameterId) const;
+
     std::atomic<float>* amountParam = nullptr;
     std::atomic<float>* inputGainParam = nullptr;
     std::atomic<float>* outputGainParam = nullptr;
@@ -60,6 +84,9 @@ private:
     juce::AudioBuffer<float> workBuffer;
     int chunkSize = 512;
     int lastOsChoice = -1;
+
+public:
+    // The A/B slot shown (only 1 means B) and the snapshot of the other one; the editor switches and copies.
     int currentSlot = 0;
     juce::ValueTree otherSlotParams;
 

@@ -1,0 +1,69 @@
+#include "plugin/LegacyStateBlob.h"
+
+#include "kesh/XmlText.h"
+#include "plugin/Utf8Check.h"
+
+#include <array>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+std::uint32_t readWord (const unsigned char* p) noexcept
+{
+    return std::uint32_t (p[0]) | (std::uint32_t (p[1]) << 8) | (std::uint32_t (p[2]) << 16) | (std::uint32_t (p[3]) << 24);
+}
+
+// Empty text gives no element and counts as parsed; other text must be a whole plain document.
+bool parseOptionalXml (const juce::String& text, std::unique_ptr<juce::XmlElement>& out)
+{
+    if (text.trim().isEmpty())
+        return true;
+
+    out = kesh::parseXmlText (text);
+    return out != nullptr;
+}
+} // namespace
+
+std::optional<LegacyStateBlob> LegacyStateBlob::parse (const void* data, std::size_t size)
+{
+    if (data == nullptr || size < headerBytes || size > std::size_t (std::numeric_limits<int>::max()))
+        return std::nullopt;
+
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    LegacyStateBlob blob;
+    blob.bypass = bytes[4] != 0;
+    blob.slotBCurrent = readWord (bytes + 9) == 0 && readWord (bytes + 13) == 1;
+
+    // A string cut off by the end of the data ends there; strings past the end are empty.
+    std::array<juce::String, numStrings> strings;
+    std::size_t pos = headerBytes;
+
+    for (auto& text : strings)
+    {
+        if (pos >= size)
+            break;
+
+        const auto* start = reinterpret_cast<const char*> (bytes + pos);
+        const auto* zero = static_cast<const char*> (std::memchr (start, 0, size - pos));
+        const auto length = zero != nullptr ? std::size_t (zero - start) : size - pos;
+
+        if (! isValidUtf8 (start, length))
+            return std::nullopt;
+
+        text = juce::String::fromUTF8 (start, (int) length);
+        pos += length + 1;
+    }
+
+    blob.presetNameA = strings[0];
+    blob.presetNameB = strings[1];
+
+    if (! parseOptionalXml (strings[4], blob.menu) || ! parseOptionalXml (strings[7], blob.slotA)
+        || ! parseOptionalXml (strings[8], blob.slotB))
+        return std::nullopt;
+
+    if (blob.slotA == nullptr && blob.slotB == nullptr)
+        return std::nullopt;
+
+    return blob;
+}

@@ -1,0 +1,439 @@
+// The processor's state blob, parameter snapshot, A/B slots and preset files.
+
+#include "plugin/PluginProcessor.h"
+
+#include "kesh/Files.h"
+#include "kesh/XmlText.h"
+#include "plugin/LegacyStateBlob.h"
+#include "plugin/ParameterIds.h"
+#include "plugin/SealedPreset.h"
+#include "plugin/StateStreamChecker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace
+{
+const juce::Identifier stateType { "TavrinelState" };
+const juce::Identifier paramsType { "Params" };
+const juce::Identifier presetType { "TavrinelPreset" };
+const juce::Identifier versionId { "version" };
+const juce::Identifier abSlotId { "abSlot" };
+const juce::Identifier roleId { "role" };
+const juce::Identifier presetNameId { "presetName" };
+const juce::Identifier storeParamType { "PARAM" }; // the parameter store's own child type
+const juce::Identifier storeIdId { "id" };
+const juce::Identifier storeValueId { "value" };
+
+constexpr char magic[4] = { 'T', 'A', 'V', '2' };
+constexpr int currentVersion = 2;
+
+// Our blobs and presets are a few kilobytes; anything far larger is not ours and is not parsed.
+constexpr int maxStateBytes = 1 << 20;
+constexpr juce::int64 maxPresetBytes = 1 << 20;
+
+const char* const presetFolderName = "Tavrinel Presets";
+const char* const presetWildcard = "*.keshpr;*.keshp";
+const char* const presetExtension = ".keshpr";
+const char* const testDataVariable = "KESH_TEST_DATA_DIR";
+
+// A number read from a tree property, as JUCE reads it; kinds that hold no number give none.
+std::optional<double> numberIn (const juce::var& v)
+{
+    if (v.isInt() || v.isInt64() || v.isDouble() || v.isBool() || v.isString())
+        return static_cast<double> (v);
+
+    return std::nullopt;
+}
+
+// A value in the parameter's own units that may be applied: finite and inside its range.
+std::optional<float> usableValue (const juce::RangedAudioParameter& param, std::optional<double> value)
+{
+    if (! value.has_value() || ! std::isfinite (*value))
+        return std::nullopt;
+
+    const auto& range = param.getNormalisableRange();
+
+    if (*value < (double) range.start || *value > (double) range.end)
+        return std::nullopt;
+
+    return (float) *value;
+}
+
+// An int read from a property without overflowing on hostile numbers; 0 when there is none.
+int intIn (const juce::var& v)
+{
+    const auto number = numberIn (v);
+
+    if (! number.has_value() || ! std::isfinite (*number) || std::abs (*number) > (double) std::numeric_limits<int>::max())
+        return 0;
+
+    return (int) *number;
+}
+
+void setNotifyingHost (juce::RangedAudioParameter& param, float value)
+{
+    param.setValueNotifyingHost (param.convertTo0to1 (value));
+}
+
+int oversamplingIndexForLabel (const juce::String& label)
+{
+    if (label == "OFF") return 0;
+    if (label == "2X") return 1;
+    if (label == "4X") return 2;
+    if (label == "8X") return 3;
+    return 4;
+}
+} // namespace
+
+//==============================================================================
+// State blob
+
+void TavrinelProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::ValueTree tree (stateType);
+    tree.setProperty (versionId, currentVersion, nullptr);
+    tree.setProperty (abSlotId, currentSlot, nullptr);
+    tree.appendChild (apvts.copyState(), nullptr); // copyState flushes and copies under the store's lock
+
+    if (otherSlotParams.isValid())
+    {
+        auto other = otherSlotParams.createCopy();
+        other.setProperty (roleId, "other", nullptr);
+        tree.appendChild (other, nullptr);
+    }
+
+    juce::MemoryOutputStream out (destData, false); // trims the block to what was written when it goes
+    out.write (magic, sizeof (magic));
+    tree.writeToStream (out);
+}
+
+void TavrinelProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Some hosts hand over an empty state; nothing that short or that large is one of ours.
+    if (data == nullptr || sizeInBytes < (int) sizeof (magic) || sizeInBytes > maxStateBytes)
+        return;
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (std::memcmp (bytes, magic, sizeof (magic)) == 0)
+        restoreCurrentForm (bytes + sizeof (magic), (std::size_t) sizeInBytes - sizeof (magic));
+    else
+        restoreV1 (data, sizeInBytes);
+}
+
+bool TavrinelProcessor::restoreCurrentForm (const char* data, std::size_t size)
+{
+    if (! StateStreamChecker::check (data, size))
+        return false;
+
+    const auto tree = juce::ValueTree::readFromData (data, size);
+
+    if (! tree.hasType (stateType))
+        return false;
+
+    if (auto stored = tree.getChildWithName (apvts.state.getType()); stored.isValid())
+    {
+        // A parameter whose stored value is unusable keeps its current value. (Dropping its entry
+        // would not do: the store resets a parameter without an entry to its default.)
+        auto newState = stored.createCopy();
+
+        for (auto entry : newState)
+        {
+            if (! entry.hasType (storeParamType) || ! entry.hasProperty (storeValueId))
+                continue;
+
+            const auto id = entry[storeIdId].toString();
+
+            if (auto* param = apvts.getParameter (id))
+                if (! usableValue (*param, numberIn (entry[storeValueId])).has_value())
+                    entry.setProperty (storeValueId, apvts.getRawParameterValue (id)->load(), nullptr);
+        }
+
+        apvts.replaceState (newState); // takes the store's lock and clears the undo history
+    }
+
+    currentSlot = intIn (tree[abSlotId]);
+
+    for (const auto& child : tree)
+    {
+        const auto& role = child[roleId];
+
+        if (role.isString() && role.toString() == "other")
+        {
+            auto other = child.createCopy();
+            other.removeProperty (roleId, nullptr);
+            otherSlotParams = other;
+        }
+    }
+
+    return true;
+}
+
+bool TavrinelProcessor::restoreV1 (const void* data, int sizeInBytes)
+{
+    const auto blob = LegacyStateBlob::parse (data, (std::size_t) sizeInBytes);
+
+    if (! blob.has_value())
+        return false;
+
+    const bool slotB = blob->slotBCurrent;
+    applySlotXml (slotB ? blob->slotA.get() : blob->slotB.get());
+    otherSlotParams = snapshotParams();
+
+    // Without current values the other slot's values stand as the current ones.
+    if (! applySlotXml (slotB ? blob->slotB.get() : blob->slotA.get()))
+        otherSlotParams = juce::ValueTree();
+
+    currentSlot = slotB ? 1 : 0;
+
+    if (auto* bypass = apvts.getParameter (ParameterIds::bypass))
+        setNotifyingHost (*bypass, blob->bypass ? 1.0f : 0.0f);
+
+    if (const auto& name = slotB ? blob->presetNameB : blob->presetNameA; name.isNotEmpty())
+        setPresetName (name);
+
+    int oversampling = 1;
+
+    if (blob->menu != nullptr)
+        for (auto* item : blob->menu->getChildIterator())
+            if (item->getBoolAttribute ("tickk"))
+                oversampling = oversamplingIndexForLabel (item->getStringAttribute ("namee"));
+
+    if (auto* param = apvts.getParameter (ParameterIds::oversampling))
+        setNotifyingHost (*param, (float) oversampling);
+
+    return true;
+}
+
+bool TavrinelProcessor::applySlotXml (const juce::XmlElement* slot)
+{
+    if (slot == nullptr)
+        return false;
+
+    for (auto* entry : slot->getChildIterator())
+    {
+        if (! entry->getTagName().equalsIgnoreCase ("PARAM"))
+            continue;
+
+        if (auto* param = apvts.getParameter (entry->getStringAttribute ("id")))
+            if (const auto value = usableValue (*param, entry->getDoubleAttribute ("value")))
+                setNotifyingHost (*param, *value);
+    }
+
+    return true;
+}
+
+//==============================================================================
+// Snapshot, A/B slots and preset name
+
+juce::ValueTree TavrinelProcessor::snapshotParams() const
+{
+    juce::ValueTree params (paramsType);
+
+    for (auto* p : getParameters())
+        if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (param->getParameterID() != ParameterIds::bypass)
+                params.setProperty (param->getParameterID(), (double) param->convertFrom0to1 (param->getValue()), nullptr);
+
+    return params;
+}
+
+void TavrinelProcessor::applyParams (const juce::ValueTree& params)
+{
+    for (int i = 0; i < params.getNumProperties(); ++i)
+    {
+        const auto name = params.getPropertyName (i);
+        auto* param = apvts.getParameter (name.toString());
+
+        if (param == nullptr)
+            continue;
+
+        const auto value = usableValue (*param, numberIn (params[name]));
+
+        if (! value.has_value())
+            continue;
+
+        param->beginChangeGesture();
+        setNotifyingHost (*param, *value);
+        param->endChangeGesture();
+    }
+}
+
+void TavrinelProcessor::setPresetName (const juce::String& name)
+{
+    apvts.state.setProperty (presetNameId, name, nullptr);
+}
+
+juce::String TavrinelProcessor::getPresetName() const
+{
+    if (const auto* name = apvts.state.getPropertyPointer (presetNameId))
+        return name->toString();
+
+    return "Default";
+}
+
+void TavrinelProcessor::switchSlot (bool toB)
+{
+    if (toB == (currentSlot == 1))
+        return;
+
+    auto shown = snapshotParams();
+
+    if (otherSlotParams.isValid())
+        applyParams (otherSlotParams);
+
+    otherSlotParams = shown;
+    currentSlot = toB ? 1 : 0;
+}
+
+void TavrinelProcessor::copyToOtherSlot()
+{
+    otherSlotParams = snapshotParams();
+}
+
+//==============================================================================
+// Preset files
+
+juce::File TavrinelProcessor::getPresetFolder() const
+{
+    auto root = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto testRoot = juce::SystemStats::getEnvironmentVariable (testDataVariable, {});
+
+    // Only a folder that exists, named by a full path: a relative or "~" path would resolve against
+    // whatever the host's working folder happens to be.
+    if (testRoot.startsWithChar (juce::File::getSeparatorChar()) && juce::File (testRoot).isDirectory())
+        root = juce::File (testRoot);
+
+    const auto folder = root.getChildFile (presetFolderName);
+    folder.createDirectory();
+    return folder;
+}
+
+juce::Array<juce::File> TavrinelProcessor::listPresets() const
+{
+    auto files = getPresetFolder().findChildFiles (juce::File::findFiles, false, presetWildcard);
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+    return files;
+}
+
+bool TavrinelProcessor::loadPreset (const juce::File& file)
+{
+    const SealedPreset sealedForm; // the build's key, wiped when this returns
+    return loadPreset (file, sealedForm);
+}
+
+bool TavrinelProcessor::loadPreset (const juce::File& file, const SealedPreset& sealedForm)
+{
+    // Read with a size cap and parse only what we read: a parser given the file itself would follow
+    // references to other files.
+    juce::String text;
+
+    if (! kesh::files::readText (file, text, maxPresetBytes))
+        return false;
+
+    bool applied = false;
+
+    if (const auto plain = kesh::parseXmlText (text))
+        applied = applyPlainPreset (*plain);
+    else if (const auto sealed = sealedForm.open (text))
+        applied = applySealedPreset (*sealed);
+
+    if (applied)
+        setPresetName (file.getFileNameWithoutExtension());
+
+    return applied;
+}
+
+bool TavrinelProcessor::presetMayCarry (const juce::String& parameterId) const
+{
+    if (parameterId == ParameterIds::oversampling || parameterId == ParameterIds::autoGainComp)
+        return isParamLocked != nullptr && isParamLocked (parameterId);
+
+    return true;
+}
+
+bool TavrinelProcessor::applyPlainPreset (const juce::XmlElement& root)
+{
+    // Read as a value tree would see the document (exact names, text nodes ignored), without
+    // converting the whole of an untrusted document.
+    if (root.getTagName() != presetType.toString())
+        return false;
+
+    const juce::XmlElement* stored = nullptr;
+
+    for (auto* child : root.getChildIterator())
+    {
+        if (child->getTagName() == paramsType.toString())
+        {
+            stored = child;
+            break;
+        }
+    }
+
+    if (stored == nullptr)
+        return true;
+
+    juce::ValueTree params (paramsType);
+
+    for (int i = 0; i < stored->getNumAttributes(); ++i)
+        params.setProperty (stored->getAttributeName (i), stored->getAttributeValue (i), nullptr);
+
+    for (auto* id : { ParameterIds::oversampling, ParameterIds::autoGainComp })
+        if (! presetMayCarry (id))
+            params.removeProperty (id, nullptr);
+
+    applyParams (params);
+    return true;
+}
+
+bool TavrinelProcessor::applySealedPreset (const juce::XmlElement& root)
+{
+    if (! root.getTagName().equalsIgnoreCase ("PRESET"))
+        return false;
+
+    juce::ValueTree params (paramsType);
+
+    for (auto* entry : root.getChildIterator())
+    {
+        if (! entry->getTagName().equalsIgnoreCase ("PARAM"))
+            continue;
+
+        const auto id = entry->getStringAttribute ("id");
+
+        if (id.isEmpty() || id == ParameterIds::bypass || apvts.getParameter (id) == nullptr || ! presetMayCarry (id))
+            continue;
+
+        params.setProperty (id, entry->getDoubleAttribute ("value"), nullptr);
+    }
+
+    if (root.hasAttribute ("Compensation"))
+        params.setProperty (ParameterIds::link, root.getStringAttribute ("Compensation") == "True" ? 1.0 : 0.0, nullptr);
+
+    applyParams (params);
+    return true;
+}
+
+bool TavrinelProcessor::savePreset (const juce::File& chosen)
+{
+    if (chosen.getFullPathName().isEmpty())
+        return false;
+
+    const auto target = chosen.withFileExtension (presetExtension);
+
+    juce::ValueTree preset (presetType);
+    preset.setProperty (versionId, currentVersion, nullptr);
+    preset.appendChild (snapshotParams(), nullptr);
+
+    const auto xml = preset.createXml();
+
+    if (xml == nullptr || ! kesh::files::writeText (target, xml->toString()))
+        return false;
+
+    setPresetName (target.getFileNameWithoutExtension());
+    return true;
+}

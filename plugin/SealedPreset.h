@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <memory>
+
+// Opens the older sealed preset form: hexadecimal text of an XSalsa20-Poly1305 secret box (tag
+// first, then the ciphertext) whose plaintext is an XML document. The key and nonce are the same
+// for every file; they come from the build settings and are wiped from memory when this goes.
+class SealedPreset
+{
+public:
+    static constexpr std::size_t keyBytes = 32;
+    static constexpr std::size_t nonceBytes = 24;
+    static constexpr std::size_t tagBytes = 16;
+
+    using Key = std::array<unsigned char, keyBytes>;
+    using Nonce = std::array<unsigned char, nonceBytes>;
+
+    // The key and nonce the product was built with; without them nothing opens.
+    SealedPreset();
+    SealedPreset (const Key& key, const Nonce& nonce);
+    ~SealedPreset();
+
+    SealedPreset (const SealedPreset&) = delete;
+    SealedPreset& operator= (const SealedPreset&) = delete;
+
+    bool hasKey() const noexcept { return keyed; }
+
+    // The plaintext's root element; null for text that is not clean hexadecimal of a box that
+    // opens with our key to a plain XML document.
+    std::unique_ptr<juce::XmlElement> open (const juce::String& text) const;
+
+    // Digits with blanks (spaces, tabs, line ends) dropped; empty when the rest is not an even
+    // number, at least 34, of hexadecimal digits.
+    static juce::MemoryBlock decodeHex (const juce::String& text);
+
+private:
+    Key key {};
+    Nonce nonce {};
+    bool keyed = false;
+};

@@ -1,0 +1,258 @@
+#include "StateTestSupport.h"
+
+#include "plugin/SealedPreset.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <cstdlib>
+
+using namespace stateTest;
+
+namespace
+{
+SealedPreset::Key testKey()
+{
+    SealedPreset::Key key {};
+    for (size_t i = 0; i < key.size(); ++i)
+        key[i] = (unsigned char) (0xa0 + i);
+    return key;
+}
+
+SealedPreset::Nonce testNonce()
+{
+    SealedPreset::Nonce nonce {};
+    for (size_t i = 0; i < nonce.size(); ++i)
+        nonce[i] = (unsigned char) (3 * i + 1);
+    return nonce;
+}
+
+// Hexadecimal text of a box sealed with the test key, as the older product wrote it.
+juce::String seal (const std::string& plaintext, const SealedPreset::Key& key = testKey())
+{
+    EXPECT_GE (sodium_init(), 0);
+    std::vector<unsigned char> box (plaintext.size() + crypto_secretbox_MACBYTES);
+    crypto_secretbox_easy (box.data(), reinterpret_cast<const unsigned char*> (plaintext.data()), plaintext.size(),
+                           testNonce().data(), key.data());
+    return juce::String::toHexString (box.data(), (int) box.size(), 0);
+}
+
+class PresetFiles : public ::testing::Test
+{
+protected:
+    TavrinelProcessor processor;
+    SealedPreset sealedForm { testKey(), testNonce() };
+    juce::File folder;
+
+    void SetUp() override
+    {
+        folder = processor.getPresetFolder();
+        ASSERT_TRUE (folder.isAChildOf (testDataDir()));
+        setValue (processor, "tavrinel", 5.0f);
+        processor.setPresetName ("Before");
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File put (const juce::String& name, const std::string& content)
+    {
+        auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithData (content.data(), content.size()));
+        return file;
+    }
+
+    bool load (const juce::String& name, const std::string& content) { return processor.loadPreset (put (name, content), sealedForm); }
+};
+
+const char* const plainPreset = R"(<?xml version="1.0" encoding="UTF-8"?>
+<TavrinelPreset version="2"><Params tavrinel="40" Oversampling="1.0" AutoGainComp="0" ClipKnee="12"/></TavrinelPreset>)";
+
+const char* const sealedPlaintext = R"(<preset Compensation="True"><PARAM id="tavrinel" value="40"/><PARAM id="Oversampling" value="1"/>)"
+                                    R"(<param id="AutoGainComp" value="0"/><PARAM id="ClipKnee" value="12"/><PARAM id="Bypass" value="1"/>)"
+                                    R"(<PARAM id="NoSuch" value="1"/><PARAM id="" value="1"/><PARAM id="InputGain"/></preset>)";
+} // namespace
+
+TEST (PresetFolder, UsesTheTestFolderOnlyWhenItIsAnExistingAbsoluteFolder)
+{
+    TavrinelProcessor processor;
+    const auto testFolder = testDataDir().getChildFile ("Tavrinel Presets");
+    testFolder.deleteRecursively();
+    EXPECT_EQ (processor.getPresetFolder(), testFolder);
+    EXPECT_TRUE (testFolder.isDirectory());
+
+    const auto documents = runRoot().getChildFile ("Documents").getChildFile ("Tavrinel Presets");
+    const auto kept = testDataDir().getFullPathName();
+    for (const auto* value : { "", "relative/folder", "~", "/no/such/folder" })
+    {
+        ::setenv ("KESH_TEST_DATA_DIR", value, 1);
+        EXPECT_EQ (processor.getPresetFolder(), documents) << value;
+    }
+    ::setenv ("KESH_TEST_DATA_DIR", kept.toRawUTF8(), 1);
+    EXPECT_TRUE (documents.isDirectory());
+}
+
+TEST_F (PresetFiles, ListingShowsBothExtensionsSortedWithoutSubfolders)
+{
+    put ("c.keshpr", plainPreset);
+    put ("B.keshp", plainPreset);
+    put ("a.keshpr", plainPreset);
+    put ("notes.txt", "x");
+    folder.getChildFile ("sub").createDirectory();
+    put ("sub/d.keshpr", plainPreset);
+
+    juce::StringArray names;
+    for (const auto& file : processor.listPresets())
+        names.add (file.getFileName());
+    EXPECT_EQ (names, juce::StringArray ({ "a.keshpr", "B.keshp", "c.keshpr" }));
+}
+
+TEST_F (PresetFiles, SaveWritesJuceXmlTextAndLoadsBack)
+{
+    setValue (processor, "InputGain", -6.5f);
+    setValue (processor, "tavrinel", 40.0f);
+    setValue (processor, "ClipMode", 2.0f);
+    setValue (processor, "Clip", 1.0f);
+    setValue (processor, "Bypass", 1.0f);
+
+    ASSERT_TRUE (processor.savePreset (folder.getChildFile ("Warm Bus.txt")));
+    const auto written = folder.getChildFile ("Warm Bus.keshpr");
+    EXPECT_EQ (processor.getPresetName(), "Warm Bus");
+    EXPECT_EQ (written.loadFileAsString(),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+               "\r\n"
+               "<TavrinelPreset version=\"2\">\r\n"
+               "  <Params AutoGainComp=\"1.0\" Link=\"0.0\" InputGain=\"-6.5\" OutputGain=\"0.0\"\r\n"
+               "          tavrinel=\"40.0\" Oversampling=\"3.0\" Clip=\"1.0\" ClipMode=\"2.0\"\r\n"
+               "          ClipKnee=\"50.0\"/>\r\n"
+               "</TavrinelPreset>\r\n");
+
+    TavrinelProcessor other;
+    ASSERT_TRUE (other.loadPreset (written));
+    EXPECT_EQ (other.snapshotParams().toXmlString(), processor.snapshotParams().toXmlString());
+    EXPECT_EQ (valueOf (other, "Bypass"), 0.0f);
+    EXPECT_EQ (other.getPresetName(), "Warm Bus");
+
+    // The last dot starts the extension; a name without one gets the extension added.
+    ASSERT_TRUE (processor.savePreset (folder.getChildFile ("v1.2.preset")));
+    EXPECT_TRUE (folder.getChildFile ("v1.2.keshpr").existsAsFile());
+    EXPECT_EQ (processor.getPresetName(), "v1.2");
+    ASSERT_TRUE (processor.savePreset (folder.getChildFile ("Plain")));
+    EXPECT_TRUE (folder.getChildFile ("Plain.keshpr").existsAsFile());
+
+    // A dismissed chooser and a write that fails change nothing.
+    EXPECT_FALSE (processor.savePreset (juce::File()));
+    EXPECT_FALSE (processor.savePreset (folder.getChildFile ("missing/Sub.keshpr")));
+    EXPECT_EQ (processor.getPresetName(), "Plain");
+}
+
+TEST_F (PresetFiles, PlainFormCases)
+{
+    struct Case { const char* name; std::string content; bool loads; float amount; float bypass; };
+    std::string deep = "<TavrinelPreset>";
+    for (int i = 0; i < 5000; ++i)
+        deep += "<Params>";
+
+    const Case cases[] = {
+        { "no Params only renames", "<TavrinelPreset version=\"2\"/>", true, 5, 0 },
+        { "Bypass in Params is applied", "<TavrinelPreset><Params tavrinel=\"9\" Bypass=\"1\"/></TavrinelPreset>", true, 9, 1 },
+        { "unusable values are skipped", "<TavrinelPreset><Params tavrinel=\"nan\" ClipKnee=\"1e40\"/></TavrinelPreset>", true, 5, 0 },
+        { "other root is refused", "<PRESET><PARAM id=\"tavrinel\" value=\"9\"/></PRESET>", false, 5, 0 },
+        { "document type is refused",
+          "<!DOCTYPE TavrinelPreset [<!ENTITY e SYSTEM \"/etc/hostname\">]><TavrinelPreset><Params tavrinel=\"&e;\"/></TavrinelPreset>", false, 5, 0 },
+        { "nesting past the limit", deep, false, 5, 0 },
+        { "neither XML nor hexadecimal", "hello", false, 5, 0 },
+        { "larger than any preset", std::string (2 << 20, ' ') + "<TavrinelPreset/>", false, 5, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SetUp();
+        EXPECT_EQ (load ("Case.keshpr", c.content), c.loads);
+        EXPECT_EQ (valueOf (processor, "tavrinel"), c.amount);
+        EXPECT_EQ (valueOf (processor, "Bypass"), c.bypass);
+        EXPECT_EQ (valueOf (processor, "ClipKnee"), 50.0f);
+        EXPECT_EQ (processor.getPresetName(), c.loads ? "Case" : "Before");
+        setValue (processor, "Bypass", 0.0f);
+    }
+
+    EXPECT_FALSE (processor.loadPreset (folder.getChildFile ("missing.keshpr"), sealedForm));
+    EXPECT_FALSE (processor.loadPreset (folder, sealedForm));
+    EXPECT_FALSE (load ("Blank.keshpr", " \r\n\t"));
+    EXPECT_EQ (processor.getPresetName(), "Before");
+}
+
+TEST_F (PresetFiles, LockedParametersTravelOnlyWhenLocked)
+{
+    struct Case { const char* name; std::function<bool (const juce::String&)> query; float oversampling; float autoGain; };
+    const Case cases[] = {
+        { "no editor", nullptr, 3, 1 },
+        { "nothing locked", [] (const juce::String&) { return false; }, 3, 1 },
+        { "Oversampling locked", [] (const juce::String& id) { return id == "Oversampling"; }, 1, 1 },
+        { "AutoGainComp locked", [] (const juce::String& id) { return id == "AutoGainComp"; }, 3, 0 },
+        { "both locked", [] (const juce::String&) { return true; }, 1, 0 },
+    };
+
+    for (const bool sealed : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (sealed ? " (sealed)" : " (plain)"));
+            setValue (processor, "Oversampling", 3.0f);
+            setValue (processor, "AutoGainComp", 1.0f);
+            setValue (processor, "Link", 0.0f);
+            processor.isParamLocked = c.query;
+            ASSERT_TRUE (sealed ? load ("Sealed.keshp", seal (sealedPlaintext).toStdString()) : load ("Plain.keshpr", plainPreset));
+            EXPECT_EQ (valueOf (processor, "Oversampling"), c.oversampling);
+            EXPECT_EQ (valueOf (processor, "AutoGainComp"), c.autoGain);
+            EXPECT_EQ (valueOf (processor, "tavrinel"), 40.0f);
+            EXPECT_EQ (valueOf (processor, "ClipKnee"), 12.0f);
+            EXPECT_EQ (valueOf (processor, "Link"), sealed ? 1.0f : 0.0f);
+        }
+}
+
+TEST_F (PresetFiles, SealedFormGoodAndTampered)
+{
+    setValue (processor, "InputGain", 3.0f);
+    auto hex = seal (sealedPlaintext).toUpperCase();
+    std::string spaced;
+    for (int i = 0; i < hex.length(); ++i)
+        spaced += std::string (1, (char) hex[i]) + (i % 32 == 31 ? "\r\n" : i % 8 == 7 ? " \t" : "");
+
+    ASSERT_TRUE (load ("Old Sound.keshp", "  " + spaced + "\n"));
+    EXPECT_EQ (valueOf (processor, "tavrinel"), 40.0f);
+    EXPECT_EQ (valueOf (processor, "Bypass"), 0.0f);
+    EXPECT_EQ (valueOf (processor, "InputGain"), 0.0f); // a missing value reads as 0
+    EXPECT_EQ (valueOf (processor, "Link"), 1.0f);
+    EXPECT_EQ (processor.getPresetName(), "Old Sound");
+
+    ASSERT_TRUE (load ("Lower.keshp", seal (R"(<PRESET Compensation="true"><PARAM id="Link" value="1"/></PRESET>)").toStdString()));
+    EXPECT_EQ (valueOf (processor, "Link"), 0.0f);
+
+    setValue (processor, "tavrinel", 5.0f);
+    processor.setPresetName ("Before");
+    const auto good = seal (sealedPlaintext).toStdString();
+    auto tampered = good;
+    tampered[40] = tampered[40] == '0' ? '1' : '0';
+    SealedPreset otherKey { SealedPreset::Key {}, testNonce() };
+
+    const std::pair<const char*, std::string> refused[] = {
+        { "tampered", tampered },
+        { "33 digits", good.substr (0, 33) },
+        { "35 digits", good.substr (0, 34) + "a" },
+        { "not hexadecimal", good.substr (0, 40) + "g" + good.substr (41) },
+        { "not a PRESET", seal ("<OTHER/>").toStdString() },
+        { "not XML", seal ("just text").toStdString() },
+        { "bad UTF-8", seal ("<PRESET a=\"\xff\"/>").toStdString() },
+    };
+    for (const auto& [name, content] : refused)
+        EXPECT_FALSE (load ("Bad.keshp", content)) << name;
+
+    EXPECT_FALSE (processor.loadPreset (put ("Key.keshp", good), otherKey));
+    if (! SealedPreset().hasKey())
+    {
+        EXPECT_FALSE (processor.loadPreset (put ("Build.keshp", good)));
+    }
+
+    EXPECT_EQ (valueOf (processor, "tavrinel"), 5.0f);
+    EXPECT_EQ (processor.getPresetName(), "Before");
+}
