@@ -29,9 +29,6 @@ public:
     void enqueue (const T& element) override { queue.enqueue (element); }
     bool dequeue (T& result) override { return queue.try_dequeue (result); }
 
-    // For inspection by tests only.
-    Q& getQueue() noexcept { return queue; }
-
     // What the queue's constructor is given: 4 blocks of 32 for the multi-producer queue,
     // 255 elements (one block of 256 slots) for the single-producer one.
     static constexpr std::size_t initialCapacity()
