@@ -283,14 +283,15 @@ TEST_F (AsyncInterface, ManyProducersLoseNothingAndKeepTheirOwnOrder)
 }
 
 //==============================================================================
-// After warm-up the audio thread never allocates, whether it only drains the incoming queue
-// or also feeds a listener's outgoing queue. A multi-producer outgoing queue makes a producer
-// record for the audio thread at its first send; that falls within the warm-up.
+// After warm-up the audio thread never allocates, whether it only drains the incoming queue,
+// also feeds a listener's outgoing queue, or sets values itself. A multi-producer queue makes a
+// producer record for the audio thread the first time it enqueues; that falls within the warm-up.
 struct SteadyCase
 {
     const char* name;
     ParameterEventInterface::Type type;
     bool withListener;
+    bool audioThreadSets; // as the processor does between slices of a block
 };
 
 class AsyncSteadyState : public AsyncInterface, public ::testing::WithParamInterface<SteadyCase> {};
@@ -316,31 +317,34 @@ TEST_P (AsyncSteadyState, AudioThreadDoesNotAllocate)
         // One user thread both sets values and drains the listener's events.
         for (int i = 0; blocksDone.load() < warmUpBlocks + steadyBlocks; ++i)
         {
-            handle->setParameterValue (0, i % 100, 0.0);
+            if (! row.audioThreadSets)
+                handle->setParameterValue (0, i % 100, 0.0);
             handle->drainEvents();
             std::this_thread::sleep_for (std::chrono::microseconds (100));
         }
     });
 
     LoomTest::AllocationCount warmUp, steady;
+    auto block = [&] (int i)
+    {
+        if (row.audioThreadSets)
+            handle->setParameterValue (0, i % 100, 0.0);
+        runBlocks();
+        std::this_thread::sleep_for (std::chrono::microseconds (150));
+    };
+
     std::thread audio ([&]
     {
         {
             ScopedAllocationCount count;
             for (int i = 0; i < warmUpBlocks; ++i, ++blocksDone)
-            {
-                runBlocks();
-                std::this_thread::sleep_for (std::chrono::microseconds (150));
-            }
+                block (i);
             warmUp = count.get();
         }
 
         ScopedAllocationCount count;
         for (int i = 0; i < steadyBlocks; ++i, ++blocksDone)
-        {
-            runBlocks();
-            std::this_thread::sleep_for (std::chrono::microseconds (150));
-        }
+            block (i);
         steady = count.get();
     });
 
@@ -359,9 +363,10 @@ TEST_P (AsyncSteadyState, AudioThreadDoesNotAllocate)
 }
 
 INSTANTIATE_TEST_SUITE_P (Kinds, AsyncSteadyState, ::testing::Values (
-    SteadyCase { "singleProducerWithListener", ParameterEventInterface::AsyncSingleProducer, true },
-    SteadyCase { "multiProducerWithoutListener", ParameterEventInterface::AsyncMultiProducer, false },
-    SteadyCase { "multiProducerWithListener", ParameterEventInterface::AsyncMultiProducer, true }),
+    SteadyCase { "singleProducerWithListener", ParameterEventInterface::AsyncSingleProducer, true, false },
+    SteadyCase { "multiProducerWithoutListener", ParameterEventInterface::AsyncMultiProducer, false, false },
+    SteadyCase { "multiProducerWithListener", ParameterEventInterface::AsyncMultiProducer, true, false },
+    SteadyCase { "multiProducerSetOnTheAudioThread", ParameterEventInterface::AsyncMultiProducer, false, true }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 } // namespace
