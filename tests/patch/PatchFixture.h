@@ -2,7 +2,7 @@
 
 #include "loom/RecordingHandler.h"
 
-#include <loom/EngineCore.h>
+#include <loom/CoreObject.h>
 #include <loom/ParameterEventInterface.h>
 #include <patch/Subpatcher_37.h>
 #include <patch/Subpatcher_38.h>
@@ -20,8 +20,9 @@
 namespace PatchTest
 {
 
-// The patch installed in an engine at 48 kHz with blocks of 64, a listener on what it sends out.
-// Nothing is processed yet: the start-up events wait for the first block.
+// The patch hosted by the runtime's core object at 48 kHz with blocks of 64, as the processor
+// hosts it, with a listener on what it sends out. Nothing is processed yet: the start-up events
+// wait for the first block.
 class PatchFixture : public ::testing::Test
 {
 protected:
@@ -32,11 +33,10 @@ protected:
 
     void SetUp() override
     {
-        auto owned = std::make_unique<Loom::TavrinelPatch>();
-        patch = owned.get();
-        engine.setPatcher (std::move (owned));
-        listener = engine.createParameterInterface (Loom::ParameterEventInterface::Sync, &handler);
-        engine.prepareToProcess (sampleRate, blockSize, false);
+        patch = new Loom::TavrinelPatch();
+        core = std::make_unique<Loom::CoreObject> (Loom::UniquePtr<Loom::PatcherInterface> (patch));
+        listener = engine().createParameterInterface (Loom::ParameterEventInterface::Sync, &handler);
+        core->prepareToProcess (sampleRate, blockSize, false);
     }
 
     void processBlocks (int count)
@@ -45,7 +45,7 @@ protected:
         {
             const double* in[] = { inLeft.data(), inRight.data() };
             double* out[] = { outLeft.data(), outRight.data() };
-            engine.process (in, 2, out, 2, blockSize, nullptr, nullptr);
+            core->process (in, 2, out, 2, blockSize);
         }
     }
 
@@ -63,7 +63,10 @@ protected:
     Loom::TavrinelPatch::Subpatcher_40& tone() const { return patch->getToneStage(); }
     Loom::TavrinelPatch::Subpatcher_41& overdrive() const { return patch->getOverdrive(); }
 
-    Loom::EngineCore engine;
+    Loom::Engine& engine() const { return core->getEngine(); }
+    Loom::MillisecondTime now() const { return engine().getCurrentTime(); }
+
+    std::unique_ptr<Loom::CoreObject> core;
     LoomTest::RecordingHandler handler;
     Loom::UniquePtr<Loom::ParameterEventInterface> listener;
     Loom::TavrinelPatch* patch = nullptr;

@@ -58,7 +58,7 @@ TEST_P (PatchPartFace, AnswersTheCommonQuestions)
     EXPECT_EQ (part.getSampleRate(), sampleRate);
 
     EXPECT_EQ (part.getPatcher(), c.parent (*patch));
-    EXPECT_EQ (part.getEngine(), &engine);
+    EXPECT_EQ (part.getEngine(), static_cast<EngineInterface*> (&engine()));
     EXPECT_EQ (part.getParameterOffset(), c.parameterOffset);
 
     EXPECT_STREQ (part.resolveTag (12345), "");

@@ -89,7 +89,7 @@ TEST_P (AmountFanOut, EveryStageFollowsTheAmount)
     const auto& c = GetParam();
     processBlocks (1 + blocksPastGlide);
 
-    patch->setParameterValue (0, c.amount, engine.getCurrentTime());
+    patch->setParameterValue (0, c.amount, now());
 
     for (const auto* gains : { &tone().getLeftGains(), &tone().getRightGains() })
     {
@@ -135,7 +135,7 @@ TEST_F (PatchFixture, AmountIsClampedNaNIsRefusedAndOnlyChangesTouchThePreset)
 
     for (const auto& step : steps)
     {
-        patch->setParameterValue (0, step.value, engine.getCurrentTime());
+        patch->setParameterValue (0, step.value, now());
         EXPECT_EQ (patch->getParameterValue (0), step.stored) << step.value;
         EXPECT_EQ (touches(), step.touchesSoFar) << step.value;
     }
@@ -199,7 +199,7 @@ TEST_F (PatchFixture, PresetCarriesTheAmountAndNothingElseIsRead)
 
     PatcherState preset;
     preset.getSubState ("tavrinel").add ("value", 42.0);
-    patch->setPreset (engine.getCurrentTime(), preset);
+    patch->setPreset (now(), preset);
     EXPECT_EQ (patch->getParameterValue (0), 42.0);
     EXPECT_NEAR (overdrive().getLeft().wet, 0.336, 1e-12) << "the fan-out ran";
 
@@ -219,7 +219,7 @@ TEST_F (PatchFixture, PresetCarriesTheAmountAndNothingElseIsRead)
     withOtherValues.getSubState ("tavrinel").add ("other", 7.0);
     for (auto* state : { &withoutAmount, &withOtherValues })
     {
-        patch->setPreset (engine.getCurrentTime(), *state);
+        patch->setPreset (now(), *state);
         EXPECT_EQ (patch->getParameterValue (0), 42.0);
     }
 }
@@ -245,33 +245,33 @@ TEST_F (PatchFixture, TagNumbersResolveThroughTheTopLevelAndEveryPart)
 TEST_F (PatchFixture, ControlMessagesReachTheirObjects)
 {
     processBlocks (1 + blocksPastGlide);
-    const auto now = engine.getCurrentTime();
+    const auto time = now();
 
     // A truncating format on the amount box: the stages see 42, the parameter keeps 42.9.
-    patch->processNumMessage (PatchTags::format, PatchObjects::number24, now, 2.7);
-    patch->setParameterValue (0, 42.9, now);
+    patch->processNumMessage (PatchTags::format, PatchObjects::number24, time, 2.7);
+    patch->setParameterValue (0, 42.9, time);
     EXPECT_EQ (patch->getParameterValue (0), 42.9);
     EXPECT_DOUBLE_EQ (overdrive().getWetBox().value, 33.6);
 
     // Running the start-up routine again rewrites the same table and re-sends the same settings.
     const std::vector<double> before (tableData (*patch), tableData (*patch) + TavrinelPatch::tableFrames);
-    patch->processBangMessage (PatchTags::startupbang, PatchObjects::loadbang5, now);
+    patch->processBangMessage (PatchTags::startupbang, PatchObjects::loadbang5, time);
     EXPECT_EQ (std::vector<double> (tableData (*patch), tableData (*patch) + TavrinelPatch::tableFrames), before);
     EXPECT_EQ (width().getRampTimeBox().value, 100.0);
     EXPECT_NEAR (overdrive().getLeft().post, 1.2589254, tolerance);
 
     // A new list in the ramp-time message box, then a bang: the width ramp time comes from 3.
     listbase<double> list { 3.0, 7.0 };
-    patch->processListMessage (PatchTags::listin, PatchObjects::message30, now, list);
-    patch->processBangMessage (PatchTags::listin, PatchObjects::message30, now);
+    patch->processListMessage (PatchTags::listin, PatchObjects::message30, time, list);
+    patch->processBangMessage (PatchTags::listin, PatchObjects::message30, time);
     EXPECT_EQ (width().getRampTimeBox().value, 3.0);
     EXPECT_EQ (width().getPositionRamp().getRampTime(), 3.0);
 
     // Messages to a stage's boxes are forwarded down to it.
-    patch->processNumMessage (PatchTags::valin, PatchObjects::overdriveNumber35, now, 50.0);
+    patch->processNumMessage (PatchTags::valin, PatchObjects::overdriveNumber35, time, 50.0);
     EXPECT_EQ (overdrive().getLeft().dry, 0.5);
     EXPECT_DOUBLE_EQ (overdrive().getLeft().wet, 0.336);
-    patch->processNumMessage (PatchTags::valin, PatchObjects::toneNumber22, now, 2.0);
+    patch->processNumMessage (PatchTags::valin, PatchObjects::toneNumber22, time, 2.0);
     EXPECT_EQ (tone().getOutputBox().value, 2.0);
     EXPECT_NEAR (tone().getLeftGains().output, 1.0351422, tolerance);
 }
