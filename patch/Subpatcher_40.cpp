@@ -138,7 +138,8 @@ void TavrinelPatch::Subpatcher_40::processNumMessage (MessageTag tag, ObjectId o
         child->processNumMessage (tag, objectId, time, payload);
 }
 
-void TavrinelPatch::Subpatcher_40::processListMessage (MessageTag tag, ObjectId objectId, MillisecondTime time, const listbase<double>& payload)
+void TavrinelPatch::Subpatcher_40::processListMessage (MessageTag tag, ObjectId objectId, MillisecondTime time,
+                                                       const listbase<double>& payload)
 {
     enterClock (time);
     for (auto* child : children())
@@ -173,7 +174,8 @@ void TavrinelPatch::Subpatcher_40::process (const SampleValue* const* inputs, In
     gainStage->process (gainIn, 2, gainOut, 2, frames);
 
     const double* bandIn[] = { scratch[gainLeft], scratch[gainRight] };
-    double* bands[] = { scratch[lowLeft], scratch[lowRight], scratch[midLeft], scratch[midRight], scratch[highLeft], scratch[highRight] };
+    double* bands[] = { scratch[lowLeft], scratch[lowRight], scratch[midLeft],
+                        scratch[midRight], scratch[highLeft], scratch[highRight] };
     crossover->process (bandIn, 2, bands, 6, frames);
 
     renderBlock (inLeft, inRight, outLeft, outRight, frames);

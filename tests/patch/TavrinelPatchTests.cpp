@@ -276,4 +276,22 @@ TEST_F (PatchFixture, ControlMessagesReachTheirObjects)
     EXPECT_NEAR (tone().getLeftGains().output, 1.0351422, tolerance);
 }
 
+TEST_F (PatchFixture, BlockLargerThanPreparedComesOutSilentAndMissingChannelsAreStoodInFor)
+{
+    processBlocks (1);
+
+    std::vector<double> in (2 * blockSize, 0.5), left (2 * blockSize, 1.0), right (2 * blockSize, 1.0);
+    const double* inputs[] = { in.data(), in.data() };
+    double* outputs[] = { left.data(), right.data() };
+    patch->process (inputs, 2, outputs, 2, 2 * blockSize);
+    EXPECT_EQ (left, std::vector<double> (2 * blockSize, 0.0));
+    EXPECT_EQ (right, std::vector<double> (2 * blockSize, 0.0));
+
+    // One input and one output: the right input reads silence, the right output goes nowhere.
+    double* oneOutput[] = { left.data() };
+    patch->process (inputs, 1, oneOutput, 1, blockSize);
+    patch->process (nullptr, 0, nullptr, 0, blockSize);
+    EXPECT_EQ (width().getClock().sampleCounter, 3 * static_cast<std::int64_t> (blockSize));
+}
+
 } // namespace
