@@ -1,18 +1,7 @@
 #include "Subpatcher_37.h"
 
-#include <algorithm>
-
 namespace Loom
 {
-
-void TavrinelPatch::Subpatcher_40::Subpatcher_37::Filter::reset() noexcept
-{
-    x1 = x2 = x3 = 0.0;
-    lowY1 = lowY2 = lowY3 = 0.0;
-    highY1 = highY2 = highY3 = 0.0;
-    recompute = true;
-    everReset = true;
-}
 
 void TavrinelPatch::Subpatcher_40::Subpatcher_37::initialize()
 {
@@ -53,14 +42,18 @@ void TavrinelPatch::Subpatcher_40::Subpatcher_37::process (const SampleValue* co
     endBlock (frames);
 }
 
-// Placeholder until the filter arithmetic lands: everything goes to the lower output, so the
-// input comes out whole on the low band and the mid and high bands stay silent.
-void TavrinelPatch::Subpatcher_40::Subpatcher_37::renderSplit (Filter&, const double* input,
-                                                               double* lowOut, double* highOut, Index frames) noexcept
+// Both outputs are written after the input is read, so a split may run in place on its input.
+void TavrinelPatch::Subpatcher_40::Subpatcher_37::renderSplit (Filter& filter, const double* input,
+                                                               double* lowOut, double* negatedHighOut, Index frames) noexcept
 {
-    if (lowOut != input)
-        std::copy_n (input, frames, lowOut);
-    std::fill_n (highOut, frames, 0.0);
+    const auto* splitFrequency = scratch[frequency];
+    const double rate = clock.sampleRate;
+    for (Index i = 0; i < frames; ++i)
+    {
+        const auto out = filter.step (input[i], splitFrequency[i], rate);
+        lowOut[i] = out.low;
+        negatedHighOut[i] = out.negatedHigh;
+    }
 }
 
 } // namespace Loom

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CrossoverKernel.h"
 #include "Ramp.h"
 #include "Subpatcher_40.h"
 
@@ -11,21 +12,7 @@ namespace Loom
 class TavrinelPatch::Subpatcher_40::Subpatcher_37 final : public PatchPart
 {
 public:
-    // One crossover filter: a lowpass and a negated highpass over shared input history.
-    struct Filter
-    {
-        bool recompute = false;
-        double coefficientFrequency = 0.0;
-        double p1 = 0.0, p2 = 0.0, p3 = 0.0;
-        double gL = 0.0, gH = 0.0;
-        double x1 = 0.0, x2 = 0.0, x3 = 0.0;
-        double lowY1 = 0.0, lowY2 = 0.0, lowY3 = 0.0;
-        double highY1 = 0.0, highY2 = 0.0, highY3 = 0.0;
-        bool everReset = false;
-
-        // Silent memories; the coefficients follow the rate from the next frame.
-        void reset() noexcept;
-    };
+    using Filter = CrossoverKernel;
 
     Subpatcher_37() = default;
 
@@ -43,7 +30,7 @@ public:
 
 private:
     // Per-frame filtering of one split over the block; the frequency signal is already in scratch.
-    void renderSplit (Filter& filter, const double* input, double* lowOut, double* highOut, Index frames) noexcept;
+    void renderSplit (Filter& filter, const double* input, double* lowOut, double* negatedHighOut, Index frames) noexcept;
 
     Ramp lowSplit { 180.0 };
     Ramp highSplit { 6000.0 };

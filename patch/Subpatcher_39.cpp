@@ -1,6 +1,7 @@
 #include "Subpatcher_39.h"
 
-#include <algorithm>
+#include "WidthKernel.h"
+
 
 namespace Loom
 {
@@ -113,15 +114,40 @@ void TavrinelPatch::Subpatcher_39::process (const SampleValue* const* inputs, In
     endBlock (frames);
 }
 
-// Pass-through until the width arithmetic lands: the difference and sum, the side and mid gains
-// read from the table at the position (and half a table on), recombined and scaled.
+// The difference and sum, weighted by the side gain read at the position and the mid gain read
+// half a table further on, recombined and scaled.
 void TavrinelPatch::Subpatcher_39::renderBlock (const double* inLeft, const double* inRight,
                                                 double* outLeft, double* outRight, Index frames) noexcept
 {
-    if (outLeft != inLeft)
-        std::copy_n (inLeft, frames, outLeft);
-    if (outRight != inRight)
-        std::copy_n (inRight, frames, outRight);
+    const auto side = TableSource::of (sideReader);
+    const auto mid = TableSource::of (midReader);
+    const auto* positions = scratch[positionSignal];
+
+    for (Index i = 0; i < frames; ++i)
+    {
+        const double w = WidthKernel::sanitisePosition (positions[i]);
+        const double sideGain = side.read (sideReader, w);
+        const double midGain = mid.read (midReader, w + halfCycleOffset);
+        const auto out = WidthKernel::mix (inLeft[i], inRight[i], sideGain, midGain, outputScaleLeft, outputScaleRight);
+        outLeft[i] = out.left;
+        outRight[i] = out.right;
+    }
+}
+
+TavrinelPatch::Subpatcher_39::TableSource TavrinelPatch::Subpatcher_39::TableSource::of (const TableReader& reader) noexcept
+{
+    if (! reader.view)
+        return {};
+    return { reader.view->getData(), reader.view->getChannels(), reader.view->getSize() };
+}
+
+// The reader's frequency input is 0, so its running phase stays where it is; its output is the
+// table at the phase offset.
+double TavrinelPatch::Subpatcher_39::TableSource::read (TableReader& reader, double offset) const noexcept
+{
+    const double phase = WidthKernel::wrapPhase (reader.runningPhase);
+    reader.runningPhase = phase + reader.phaseStep * 0.0;
+    return WidthKernel::readTable (data, channels, frames, reader.lastIndex, WidthKernel::readPosition (phase, offset));
 }
 
 } // namespace Loom

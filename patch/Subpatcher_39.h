@@ -44,6 +44,17 @@ private:
     std::span<const TagName> getTagTable() const override;
     DataRef* table() const;
 
+    // What one block reads of a reader's table: the view's data, channels and frames.
+    struct TableSource
+    {
+        const double* data = nullptr;
+        Index channels = 0;
+        Index frames = 0;
+
+        static TableSource of (const TableReader& reader) noexcept;
+        double read (TableReader& reader, double offset) const noexcept;
+    };
+
     // Per-frame width arithmetic over the block; the position signal is already in scratch.
     void renderBlock (const double* inLeft, const double* inRight, double* outLeft, double* outRight, Index frames) noexcept;
 
