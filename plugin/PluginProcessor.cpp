@@ -2,6 +2,8 @@
 
 #include "ParameterIds.h"
 
+#include <cmath>
+
 namespace
 {
 juce::String dbText (float value, int)
@@ -14,10 +16,37 @@ float dbFromText (const juce::String& text)
     return (float) text.retainCharacters ("0123456789.-").getDoubleValue();
 }
 
-int chosenIndex (const std::atomic<float>* raw)
+// Parameter values from a host or typed text may be NaN; none of them may reach the chain.
+float limited (const std::atomic<float>* raw, float lowest, float highest, float fallback) noexcept
 {
-    return (int) raw->load();
+    const float value = raw->load (std::memory_order_relaxed);
+    return std::isnan (value) ? fallback : juce::jlimit (lowest, highest, value);
 }
+
+bool isOn (const std::atomic<float>* raw) noexcept
+{
+    return raw->load (std::memory_order_relaxed) > 0.5f;
+}
+
+int chosenIndex (const std::atomic<float>* raw, int highest, int fallback) noexcept
+{
+    return (int) limited (raw, 0.0f, (float) highest, (float) fallback);
+}
+
+float gainFromDb (float db) noexcept
+{
+    return std::pow (10.0f, 0.05f * db);
+}
+
+// The oversampling choice steps down once above 66 kHz and twice above 130 kHz, so the internal
+// rate stays near that of 44.1 or 48 kHz at the chosen factor.
+int steppedDown (int choice, double sampleRate) noexcept
+{
+    const int steps = sampleRate > 130000.0 ? 2 : (sampleRate > 66000.0 ? 1 : 0);
+    return juce::jmax (0, choice - steps);
+}
+
+constexpr int defaultOversampling = 3;
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout TavrinelProcessor::createLayout()
@@ -101,26 +130,92 @@ TavrinelProcessor::~TavrinelProcessor()
 
 const juce::String TavrinelProcessor::getName() const { return "Tavrinel"; }
 
-void TavrinelProcessor::prepareToPlay (double, int samplesPerBlock)
+void TavrinelProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     chunkSize = juce::jmax (samplesPerBlock, 32);
-    lastOsChoice = chosenIndex (oversamplingParam);
+    lastOsChoice = chosenIndex (oversamplingParam, 4, defaultOversampling);
+
+    // A host that offers no usable rate gets silence until it prepares properly.
+    if (! (sampleRate > 0.0 && std::isfinite (sampleRate)))
+        return;
+
+    engine.prepare (sampleRate, chunkSize, oversamplingIndexFor (sampleRate));
     workBuffer.setSize (2, chunkSize, false, false, true);
-    setLatencySamples (0);
+    setLatencySamples (engine.getLatency());
+}
+
+int TavrinelProcessor::oversamplingIndexFor (double sampleRate) const noexcept
+{
+    return steppedDown (lastOsChoice, sampleRate);
 }
 
 void TavrinelProcessor::releaseResources() {}
 
+TavrinelEngine::Settings TavrinelProcessor::readSettings() const noexcept
+{
+    TavrinelEngine::Settings s;
+    s.amount = limited (amountParam, 0.0f, 100.0f, 0.0f);
+    s.inputGain = gainFromDb (limited (inputGainParam, -42.0f, 42.0f, 0.0f));
+    s.outputGain = gainFromDb (limited (outputGainParam, -42.0f, 42.0f, 0.0f));
+    s.clip = isOn (clipParam);
+    s.softness = limited (clipKneeParam, 0.0f, 100.0f, 50.0f) * 0.01f;
+    s.clipMode = chosenIndex (clipModeParam, 2, 0);
+    s.autoGain = isOn (autoGainParam);
+    s.bypass = isOn (bypassParam);
+    return s;
+}
+
 void TavrinelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
     const int numIn = getTotalNumInputChannels();
     const int numOut = getTotalNumOutputChannels();
+    const bool layoutUsable = numIn >= 1 && numIn <= 2 && numOut >= 1 && numOut <= 2
+                              && buffer.getNumChannels() >= juce::jmax (numIn, numOut);
 
-    // Mono in, stereo out: the second output starts as a copy of the one input.
-    if (numIn == 1)
-        for (int ch = 1; ch < numOut; ++ch)
-            buffer.copyFrom (ch, 0, buffer, 0, 0, buffer.getNumSamples());
+    // Unprepared, or a layout this chain was never offered: silence rather than a guess.
+    if (! engine.isPrepared() || ! layoutUsable || workBuffer.getNumSamples() < chunkSize)
+    {
+        buffer.clear();
+        return;
+    }
+
+    const auto settings = readSettings();
+    const bool silentInput = buffer.hasBeenCleared();
+    const int rightSource = numIn >= 2 ? 1 : 0;
+    float* work[2] { workBuffer.getWritePointer (0), workBuffer.getWritePointer (1) };
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int n = juce::jmin (chunkSize, numSamples - start);
+
+        if (silentInput)
+        {
+            juce::FloatVectorOperations::clear (work[0], n);
+            juce::FloatVectorOperations::clear (work[1], n);
+        }
+        else
+        {
+            juce::FloatVectorOperations::copy (work[0], buffer.getReadPointer (0, start), n);
+            juce::FloatVectorOperations::copy (work[1], buffer.getReadPointer (rightSource, start), n);
+        }
+
+        engine.process (work[0], work[1], n, settings);
+
+        if (numOut == 1)
+        {
+            float* out = buffer.getWritePointer (0, start);
+            for (int i = 0; i < n; ++i)
+                out[i] = 0.5f * (work[0][i] + work[1][i]);
+        }
+        else
+        {
+            buffer.copyFrom (0, start, work[0], n);
+            buffer.copyFrom (1, start, work[1], n);
+        }
+    }
 }
 
 double TavrinelProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -162,10 +257,22 @@ void TavrinelProcessor::parameterChanged (const juce::String& parameterID, float
 
 void TavrinelProcessor::handleAsyncUpdate()
 {
-    // Re-preparation for a new oversampling choice arrives with the signal chain.
-    if (getSampleRate() <= 0.0)
+    // Never prepared: the next preparation picks the choice up.
+    const int choice = chosenIndex (oversamplingParam, 4, defaultOversampling);
+    if (choice == lastOsChoice || ! engine.isPrepared())
         return;
-    lastOsChoice = chosenIndex (oversamplingParam);
+
+    const double sampleRate = engine.getSampleRate();
+
+    // The wrapper holds the callback lock around every block and outputs silence while suspended,
+    // so the engine can be rebuilt here on the message thread.
+    suspendProcessing (true);
+    lastOsChoice = choice;
+    engine.prepare (sampleRate, chunkSize, oversamplingIndexFor (sampleRate));
+    setLatencySamples (engine.getLatency());
+    suspendProcessing (false);
+
+    updateHostDisplay (ChangeDetails().withLatencyChanged (true));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

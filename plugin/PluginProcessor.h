@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/TavrinelEngine.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -7,8 +9,7 @@
 
 class SealedPreset;
 
-// The plug-in instance: parameter store, undo history and the host's queries.
-// Until the signal chain lands it passes audio through unchanged and reports no latency.
+// The plug-in instance: parameter store, undo history, the signal engine and the host's queries.
 class TavrinelProcessor final : public juce::AudioProcessor,
                                 public juce::AudioProcessorValueTreeState::Listener,
                                 public juce::AsyncUpdater
@@ -60,6 +61,7 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
     juce::UndoManager undoManager;
+    TavrinelEngine engine;
     std::function<bool (const juce::String&)> isParamLocked;
 
 private:
@@ -69,6 +71,8 @@ private:
     bool applyPlainPreset (const juce::XmlElement& root);
     bool applySealedPreset (const juce::XmlElement& root);
     bool presetMayCarry (const juce::String& parameterId) const;
+    TavrinelEngine::Settings readSettings() const noexcept;
+    int oversamplingIndexFor (double sampleRate) const noexcept;
 
     std::atomic<float>* amountParam = nullptr;
     std::atomic<float>* inputGainParam = nullptr;
