@@ -1,6 +1,6 @@
 #include "Subpatcher_38.h"
 
-#include <algorithm>
+#include "ToneKernel.h"
 
 namespace Loom
 {
@@ -21,20 +21,18 @@ void TavrinelPatch::Subpatcher_40::Subpatcher_38::process (const SampleValue* co
     auto* outLeft = outputOr (outputs, numOutputs, 0, scratch[spareOutput]);
     auto* outRight = outputOr (outputs, numOutputs, 1, scratch[spareOutput]);
 
-    gain.perform (scratch[gainSignal], frames, clock.sampleCounter);
-    renderBlock (inLeft, inRight, outLeft, outRight, frames);
+    // An idle ramp outputs its current value on every frame, so the block needs no gain signal.
+    if (gain.getPendingSegments() == 0)
+    {
+        ToneKernel::applyGain (inLeft, inRight, gain.getCurrentValue(), outLeft, outRight, frames);
+    }
+    else
+    {
+        gain.perform (scratch[gainSignal], frames, clock.sampleCounter);
+        ToneKernel::applyGainSignal (inLeft, inRight, scratch[gainSignal], outLeft, outRight, frames);
+    }
 
     endBlock (frames);
-}
-
-// Pass-through until the gain arithmetic lands: each channel times the gain signal.
-void TavrinelPatch::Subpatcher_40::Subpatcher_38::renderBlock (const double* inLeft, const double* inRight,
-                                                               double* outLeft, double* outRight, Index frames) noexcept
-{
-    if (outLeft != inLeft)
-        std::copy_n (inLeft, frames, outLeft);
-    if (outRight != inRight)
-        std::copy_n (inRight, frames, outRight);
 }
 
 } // namespace Loom

@@ -21,8 +21,6 @@ public:
     const Ramp& getGainRamp() const noexcept { return gain; }
 
 private:
-    // Per-frame gain over the block; the gain signal is already in scratch.
-    void renderBlock (const double* inLeft, const double* inRight, double* outLeft, double* outRight, Index frames) noexcept;
 
     Ramp gain { startGain };
 

@@ -5,7 +5,7 @@
 
 #include <loom/PatcherStateInterface.h>
 
-#include <algorithm>
+#include <cmath>
 
 namespace Loom
 {
@@ -80,12 +80,16 @@ void TavrinelPatch::Subpatcher_40::prepareToProcess (SampleRate sampleRate, Inde
 
 void TavrinelPatch::Subpatcher_40::setMidGain (double gain) noexcept
 {
+    if (! std::isfinite (gain))
+        return;
     left.mid = gain;
     right.mid = gain;
 }
 
 void TavrinelPatch::Subpatcher_40::setLowAndHighGains (double gain) noexcept
 {
+    if (! std::isfinite (gain))
+        return;
     left.low = gain;
     right.low = gain;
     left.high = gain;
@@ -94,6 +98,8 @@ void TavrinelPatch::Subpatcher_40::setLowAndHighGains (double gain) noexcept
 
 void TavrinelPatch::Subpatcher_40::setOutputGain (double gain) noexcept
 {
+    if (! std::isfinite (gain))
+        return;
     left.output = gain;
     right.output = gain;
 }
@@ -178,20 +184,17 @@ void TavrinelPatch::Subpatcher_40::process (const SampleValue* const* inputs, In
                         scratch[midRight], scratch[highLeft], scratch[highRight] };
     crossover->process (bandIn, 2, bands, 6, frames);
 
-    renderBlock (inLeft, inRight, outLeft, outRight, frames);
+    renderBlock (outLeft, outRight, frames);
 
     endBlock (frames);
 }
 
-// Pass-through until the tone arithmetic lands: per channel
-// ((low x low gain + high x high gain) + mid x mid gain) x output gain over the band signals.
-void TavrinelPatch::Subpatcher_40::renderBlock (const double* inLeft, const double* inRight,
-                                                double* outLeft, double* outRight, Index frames) noexcept
+// Per channel ((low x low gain + high x high gain) + mid x mid gain) x output gain.
+void TavrinelPatch::Subpatcher_40::renderBlock (double* outLeft, double* outRight, Index frames) noexcept
 {
-    if (outLeft != inLeft)
-        std::copy_n (inLeft, frames, outLeft);
-    if (outRight != inRight)
-        std::copy_n (inRight, frames, outRight);
+    const double* bands[] = { scratch[lowLeft], scratch[lowRight], scratch[midLeft],
+                              scratch[midRight], scratch[highLeft], scratch[highRight] };
+    ToneKernel::weightAndSumStereo (bands, outLeft, outRight, frames, left, right);
 }
 
 } // namespace Loom

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TavrinelPatch.h"
+#include "ToneKernel.h"
 
 namespace Loom
 {
@@ -14,13 +15,7 @@ public:
     class Subpatcher_38;   // "gainStage"
 
     // One channel's linear band and output gains.
-    struct ChannelGains
-    {
-        double low = 0.0;
-        double mid = 0.0;
-        double high = 0.0;
-        double output = 0.0;
-    };
+    using ChannelGains = ToneKernel::Gains;
 
     Subpatcher_40();
     ~Subpatcher_40() override;
@@ -42,7 +37,8 @@ public:
     void processBangMessage (MessageTag tag, ObjectId objectId, MillisecondTime time) override;
     void processDataViewUpdate (DataRefIndex index, MillisecondTime time) override;
 
-    // Set by the amount fan-out and the start-up routine; both channels alike.
+    // Set by the amount fan-out and the start-up routine; both channels alike. A gain that is not
+    // a finite number is refused, so one bad message cannot silence the stage for good.
     void setMidGain (double gain) noexcept;
     void setLowAndHighGains (double gain) noexcept;
     void setOutputGain (double gain) noexcept;
@@ -62,7 +58,7 @@ private:
     std::array<PatchPart*, 2> children() const noexcept;
 
     // Per-frame band weighting and sum over the block; the bands are already in scratch.
-    void renderBlock (const double* inLeft, const double* inRight, double* outLeft, double* outRight, Index frames) noexcept;
+    void renderBlock (double* outLeft, double* outRight, Index frames) noexcept;
 
     ChannelGains left;
     ChannelGains right;

@@ -1,6 +1,5 @@
 #include "Subpatcher_41.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace Loom
@@ -23,6 +22,14 @@ namespace
     double limitExponent (double e) noexcept
     {
         return std::fmin (std::fmax (e, TavrinelPatch::Subpatcher_41::exponentLimit), TavrinelPatch::Subpatcher_41::exponentLimit);
+    }
+
+    void setBoth (double& leftGain, double& rightGain, double value) noexcept
+    {
+        if (! std::isfinite (value))
+            return;
+        leftGain = value;
+        rightGain = value;
     }
 }
 
@@ -58,12 +65,14 @@ void TavrinelPatch::Subpatcher_41::prepareToProcess (SampleRate sampleRate, Inde
 void TavrinelPatch::Subpatcher_41::numberobj_04_value_set (double value)
 {
     const auto shown = showInBox (dryBox, PatchObjects::overdriveNumber35, value);
-    left.dry = right.dry = ControlMath::scaleByReciprocal (shown, 0.0, 100.0, 0.0, 1.0);
+    if (std::isfinite (shown))
+        setBoth (left.dry, right.dry, ControlMath::scaleByReciprocal (shown, 0.0, 100.0, 0.0, 1.0));
 }
 
 void TavrinelPatch::Subpatcher_41::setWetInput (double q)
 {
-    left.wet = right.wet = ControlMath::scaleByReciprocal (q, 0.0, 100.0, 0.0, 1.0);
+    if (std::isfinite (q))
+        setBoth (left.wet, right.wet, ControlMath::scaleByReciprocal (q, 0.0, 100.0, 0.0, 1.0));
     showInBox (wetBox, PatchObjects::overdriveNumber7, q);
     complementInput = q;
     complementOutput = 100.0 - q;
@@ -74,7 +83,8 @@ void TavrinelPatch::Subpatcher_41::setPostGainControl (double n)
 {
     lastPostGainDb = ControlMath::scaleByReciprocal (n, 0.0, 100.0, 4.0, -6.0);
     lastPostGain = ControlMath::decibelsToGain (lastPostGainDb);
-    left.post = right.post = lastPostGain;
+    if (std::isfinite (n))
+        setBoth (left.post, right.post, lastPostGain);
     showInBox (postGainBox, PatchObjects::overdriveNumber9, n);
 
     setExponentBox (ControlMath::scaleByReciprocal (n, 0.0, 100.0, 4.0, 36.0));
@@ -82,7 +92,7 @@ void TavrinelPatch::Subpatcher_41::setPostGainControl (double n)
 
 void TavrinelPatch::Subpatcher_41::setExponentBox (double value)
 {
-    left.exponent = right.exponent = showInBox (exponentBox, PatchObjects::overdriveNumber13, limitExponent (value));
+    setBoth (left.exponent, right.exponent, showInBox (exponentBox, PatchObjects::overdriveNumber13, limitExponent (value)));
 }
 
 void TavrinelPatch::Subpatcher_41::processNumMessage (MessageTag tag, ObjectId objectId, MillisecondTime time, double payload)
@@ -123,20 +133,9 @@ void TavrinelPatch::Subpatcher_41::process (const SampleValue* const* inputs, In
     auto* outLeft = outputOr (outputs, numOutputs, 0, scratch[spareOutput]);
     auto* outRight = outputOr (outputs, numOutputs, 1, scratch[spareOutput]);
 
-    renderBlock (inLeft, inRight, outLeft, outRight, frames);
+    OverdriveKernel::processStereo (inLeft, inRight, outLeft, outRight, frames, left, right);
 
     endBlock (frames);
-}
-
-// Pass-through until the overdrive arithmetic lands: per channel
-// wet x post x curve(0.13 x, exponent) + dry x x.
-void TavrinelPatch::Subpatcher_41::renderBlock (const double* inLeft, const double* inRight,
-                                                double* outLeft, double* outRight, Index frames) noexcept
-{
-    if (outLeft != inLeft)
-        std::copy_n (inLeft, frames, outLeft);
-    if (outRight != inRight)
-        std::copy_n (inRight, frames, outRight);
 }
 
 } // namespace Loom

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OverdriveKernel.h"
 #include "TavrinelPatch.h"
 
 namespace Loom
@@ -13,13 +14,7 @@ public:
     static constexpr double exponentLimit = 10.0;
 
     // One channel's settings, as the per-frame arithmetic needs them.
-    struct ChannelSettings
-    {
-        double dry = 0.0;
-        double wet = 0.0;
-        double exponent = 0.0;
-        double post = 0.0;
-    };
+    using ChannelSettings = OverdriveKernel::Settings;
 
     Subpatcher_41() = default;
 
@@ -31,6 +26,9 @@ public:
 
     void processClockEvent (MillisecondTime, ClockIndex, bool, ParameterValue) override {}
     void processNumMessage (MessageTag tag, ObjectId objectId, MillisecondTime time, double payload) override;
+
+    // A setting that is not a finite number, or a gain that would not be one, is refused (the
+    // boxes still show what came in), so one bad message cannot spoil every later frame.
 
     // The dry box: 0..100 becomes the dry gains 0..1.
     void numberobj_04_value_set (double value);
@@ -51,9 +49,6 @@ public:
 private:
     std::span<const TagName> getTagTable() const override;
     void setExponentBox (double value);
-
-    // Per-frame curve and blend over the block.
-    void renderBlock (const double* inLeft, const double* inRight, double* outLeft, double* outRight, Index frames) noexcept;
 
     ChannelSettings left;
     ChannelSettings right;
