@@ -5,6 +5,7 @@
 #include "EventHandler.h"
 #include "EventQueue.h"
 #include "ExternalDataEvent.h"
+#include "ExternalLoader.h"
 #include "MakeUnique.h"
 #include "NullPatcher.h"
 #include "ParameterInterfaceAsync.h"
@@ -46,6 +47,10 @@ namespace
                                                                       make_unique<Queue>());
     }
 }
+
+// Static libraries link only what is referenced: this keeps the loader's start-up registration of its
+// symbols in every binary that has an engine, plug-ins included.
+[[gnu::used]] static const bool* const keepRuntimeSymbols = &runtimeSymbolsRegistered;
 
 Engine::Engine()
     : serviceQueue (std::make_unique<SingleProducerEventQueue<ServiceNotification>>()),

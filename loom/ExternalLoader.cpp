@@ -164,9 +164,9 @@ bool registerRuntimeSymbols()
     return factory && logger;
 }
 
-[[maybe_unused]] const bool runtimeSymbolsRegistered = registerRuntimeSymbols();
-
 } // namespace
+
+const bool runtimeSymbolsRegistered = registerRuntimeSymbols();
 
 } // namespace Loom
 

@@ -71,6 +71,9 @@ private:
 using ExternalModuleTable = std::unordered_map<String, std::shared_ptr<ExternalModule>, StringHasher>;
 extern ExternalModuleTable s_loadedExternals;
 
+// True once "ExternalLoaderFactory" and "console" are in the symbol registry (done at load time).
+extern const bool runtimeSymbolsRegistered;
+
 } // namespace Loom
 
 // Opens (or reuses) the module named `name` in the bundle under `directory` and makes a loader
