@@ -76,7 +76,26 @@ juce::AudioBuffer<float> sine (int channels, int length, double frequency, doubl
     return audio;
 }
 
-juce::AudioBuffer<float> pinkNoise (int channels, int length, float rms, std::uint32_t seed)
+namespace
+{
+// An Audio EQ Cookbook low-pass section.
+kesh::Biquad lowPass (double sampleRate, double frequency, double q)
+{
+    const double w0 = 2.0 * juce::MathConstants<double>::pi * frequency / sampleRate;
+    const double alpha = std::sin (w0) / (2.0 * q);
+    const double c = std::cos (w0);
+    const double a0 = 1.0 + alpha;
+    kesh::Biquad s;
+    s.b0 = (1.0 - c) / 2.0 / a0;
+    s.b1 = (1.0 - c) / a0;
+    s.b2 = s.b0;
+    s.a1 = -2.0 * c / a0;
+    s.a2 = (1.0 - alpha) / a0;
+    return s;
+}
+} // namespace
+
+juce::AudioBuffer<float> pinkNoise (int channels, int length, double sampleRate, float rms, std::uint32_t seed)
 {
     juce::AudioBuffer<float> audio (channels, length);
     std::mt19937 random (seed);
@@ -86,6 +105,10 @@ juce::AudioBuffer<float> pinkNoise (int channels, int length, float rms, std::ui
     {
         // Paul Kellet's refined pink filter: within 0.05 dB of -3 dB/octave above 10 Hz at 44.1-48 kHz.
         double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+        // Fourth-order Butterworth at 20 kHz (or below Nyquist at low rates).
+        const double corner = juce::jmin (20000.0, 0.45 * sampleRate);
+        auto lp1 = lowPass (sampleRate, corner, 0.5411961);
+        auto lp2 = lowPass (sampleRate, corner, 1.3065630);
         double sumSquares = 0.0;
         auto* out = audio.getWritePointer (c);
         for (int i = 0; i < length; ++i)
@@ -97,7 +120,7 @@ juce::AudioBuffer<float> pinkNoise (int channels, int length, float rms, std::ui
             b3 = 0.86650 * b3 + w * 0.3104856;
             b4 = 0.55000 * b4 + w * 0.5329522;
             b5 = -0.7616 * b5 - w * 0.0168980;
-            const double pink = b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362;
+            const double pink = lp2.process (lp1.process (b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362));
             b6 = w * 0.115926;
             out[i] = (float) pink;
             sumSquares += pink * pink;

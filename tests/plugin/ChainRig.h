@@ -43,8 +43,9 @@ juce::AudioBuffer<float> impulse (int channels, int length, int at);
 /** A sine of the given peak on every channel. */
 juce::AudioBuffer<float> sine (int channels, int length, double frequency, double sampleRate, float peak);
 
-/** Steady pink noise (-3 dB per octave), independent per channel, scaled to the given RMS. */
-juce::AudioBuffer<float> pinkNoise (int channels, int length, float rms, std::uint32_t seed);
+/** Steady pink noise (-3 dB per octave) band-limited to 20 kHz as measurement noise is, independent per
+    channel, scaled to the given RMS. */
+juce::AudioBuffer<float> pinkNoise (int channels, int length, double sampleRate, float rms, std::uint32_t seed);
 
 /** White noise with the given peak, independent per channel. */
 juce::AudioBuffer<float> whiteNoise (int channels, int length, float peak, std::uint32_t seed);

@@ -349,3 +349,36 @@ TEST (Robustness, AHostBufferFlaggedSilentIsProcessedAsZeros)
     EXPECT_LT (cleared.getMagnitude (0, 256), 1.0e-6f);
 }
 } // namespace
+
+namespace
+{
+// The patch gets louder with the amount; at the default 8x the gain match holds the output's loudness to the
+// input's once its 3 s envelopes have settled.
+TEST (GainMatch, KeepsTheInputLoudnessOnSteadyPinkNoise)
+{
+    const int length = (int) (4.0 * rate);
+    const auto input = signals::pinkNoise (2, length, rate, 0.1f, 23);
+    const int from = (int) (3.0 * rate);
+    const double inputDb = signals::kWeightedLevelDb (input, rate, from, length - 2048);
+
+    for (const float amount : { 0.0f, 50.0f, 100.0f })
+    {
+        ChainRig rig;
+        rig.set (ids::amount, amount);
+        rig.prepare (rate, 512);
+        const auto out = rig.run (input, 512);
+        const int latency = rig.processor().getLatencySamples();
+
+        const double outputDb = signals::kWeightedLevelDb (out, rate, from + latency, length - 2048 + latency);
+        EXPECT_NEAR (outputDb, inputDb, 0.1) << "amount " << amount;
+    }
+
+    // Without it the full amount is plainly louder, so the match above did real work.
+    ChainRig unmatched;
+    unmatched.set (ids::amount, 100.0f);
+    unmatched.set (ids::autoGainComp, 0.0f);
+    unmatched.prepare (rate, 512);
+    const auto out = unmatched.run (input, 512);
+    EXPECT_GT (signals::kWeightedLevelDb (out, rate, from, length - 2048) - inputDb, 3.0);
+}
+} // namespace

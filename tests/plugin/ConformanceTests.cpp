@@ -140,7 +140,7 @@ Run automate (ChainRig& rig, double sampleRate, int blockSize, std::uint32_t see
 {
     std::mt19937 random (seed);
     const int length = (int) (0.1 * sampleRate);
-    auto input = signals::pinkNoise (2, length, 0.1f, seed);
+    auto input = signals::pinkNoise (2, length, sampleRate, 0.1f, seed);
     for (int i = length / 3; i < length / 3 + 200 && i < length; ++i)
         for (int c = 0; c < 2; ++c)
             input.setSample (c, i, i % 2 == 0 ? 1.5f : -1.5f);
@@ -206,24 +206,48 @@ TEST (Conformance, RandomAutomationAtEveryRateAndBlockSizeIsCleanAndAllocationFr
     }
 }
 
+// The patch's own filters are not linear-phase, so an impulse is no clean probe. Instead the output of each
+// oversampling choice is lined up against the output without oversampling at the same rate (the same patch,
+// the same phase): the lag that fits best must be exactly the latency reported.
 TEST (Conformance, ReportedLatencyIsTheMeasuredDelay)
 {
+    auto render = [] (double sampleRate, int choice, const juce::AudioBuffer<float>& input, int& reported)
+    {
+        ChainRig rig;
+        rig.set (ids::oversampling, (float) choice);
+        rig.set (ids::autoGainComp, 0.0f);
+        rig.prepare (sampleRate, 512);
+        reported = rig.processor().getLatencySamples();
+        return rig.run (input, 512);
+    };
+
     for (const double sampleRate : rates)
-        for (int choice = 0; choice <= 4; ++choice)
+    {
+        const auto input = signals::pinkNoise (2, 8192, sampleRate, 0.1f, 31);
+        int none = 0;
+        const auto reference = render (sampleRate, 0, input, none);
+        ASSERT_EQ (none, 0);
+
+        for (int choice = 1; choice <= 4; ++choice)
         {
-            ChainRig rig;
-            rig.set (ids::oversampling, (float) choice);
-            rig.set (ids::autoGainComp, 0.0f);
-            rig.prepare (sampleRate, 512);
+            int reported = 0;
+            const auto out = render (sampleRate, choice, input, reported);
 
-            const int at = 1000;
-            const auto out = rig.run (signals::impulse (2, 4096, at), 512);
-            int loudest = 0;
-            for (int i = 1; i < out.getNumSamples(); ++i)
-                if (std::abs (out.getSample (0, i)) > std::abs (out.getSample (0, loudest)))
-                    loudest = i;
-
-            EXPECT_EQ (loudest - at, rig.processor().getLatencySamples()) << sampleRate << " Hz, choice " << choice;
+            int bestLag = -1;
+            double best = 0.0;
+            for (int lag = 0; lag <= 256; ++lag)
+            {
+                double sum = 0.0;
+                for (int i = 2048; i + lag < out.getNumSamples(); ++i)
+                    sum += (double) out.getSample (0, i + lag) * reference.getSample (0, i);
+                if (sum > best)
+                {
+                    best = sum;
+                    bestLag = lag;
+                }
+            }
+            EXPECT_EQ (bestLag, reported) << sampleRate << " Hz, choice " << choice;
         }
+    }
 }
 } // namespace
