@@ -84,16 +84,22 @@ struct OverdriveKernel
             out[i] = sample (in[i], settings);
     }
 
-    // Both channels side by side with exponent 10 on both; in place is fine.
+    // Both channels side by side with exponent 10 on both, which keeps two independent chains in
+    // flight; in place is fine. The settings are copied so the outputs cannot alias them.
     static void processStereoExponentTen (const double* inLeft, const double* inRight, double* outLeft, double* outRight,
                                           Index frames, const Settings& left, const Settings& right) noexcept
     {
+        const auto l = left;
+        const auto r = right;
+
         for (Index i = 0; i < frames; ++i)
         {
             const auto xl = inLeft[i];
             const auto xr = inRight[i];
-            outLeft[i] = blend (xl, curveExponentTen (xl * inputScale), left);
-            outRight[i] = blend (xr, curveExponentTen (xr * inputScale), right);
+            const auto yl = blend (xl, curveExponentTen (xl * inputScale), l);
+            const auto yr = blend (xr, curveExponentTen (xr * inputScale), r);
+            outLeft[i] = yl;
+            outRight[i] = yr;
         }
     }
 

@@ -192,9 +192,8 @@ void TavrinelPatch::Subpatcher_40::process (const SampleValue* const* inputs, In
 // Per channel ((low x low gain + high x high gain) + mid x mid gain) x output gain.
 void TavrinelPatch::Subpatcher_40::renderBlock (double* outLeft, double* outRight, Index frames) noexcept
 {
-    const double* bands[] = { scratch[lowLeft], scratch[lowRight], scratch[midLeft],
-                              scratch[midRight], scratch[highLeft], scratch[highRight] };
-    ToneKernel::weightAndSumStereo (bands, outLeft, outRight, frames, left, right);
+    ToneKernel::weightAndSumChannel (scratch[lowLeft], scratch[midLeft], scratch[highLeft], outLeft, frames, left);
+    ToneKernel::weightAndSumChannel (scratch[lowRight], scratch[midRight], scratch[highRight], outRight, frames, right);
 }
 
 } // namespace Loom

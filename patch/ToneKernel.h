@@ -24,22 +24,15 @@ struct ToneKernel
         return ((low * gains.low + high * gains.high) + mid * gains.mid) * gains.output;
     }
 
-    // Both channels side by side over the six band signals.
-    static void weightAndSumStereo (const double* const* bands, double* outLeft, double* outRight, Index frames,
-                                    const Gains& left, const Gains& right) noexcept
+    // One channel over its three band signals. A loop per channel: with both channels in one loop
+    // the eight signals need more aliasing checks than the compiler will version for, and it
+    // stays scalar. The gains are copied so the output cannot alias them.
+    static void weightAndSumChannel (const double* low, const double* mid, const double* high, double* out,
+                                     Index frames, const Gains& channelGains) noexcept
     {
-        const auto* lowLeft = bands[0];
-        const auto* lowRight = bands[1];
-        const auto* midLeft = bands[2];
-        const auto* midRight = bands[3];
-        const auto* highLeft = bands[4];
-        const auto* highRight = bands[5];
-
+        const auto gains = channelGains;
         for (Index i = 0; i < frames; ++i)
-        {
-            outLeft[i] = weightAndSum (lowLeft[i], midLeft[i], highLeft[i], left);
-            outRight[i] = weightAndSum (lowRight[i], midRight[i], highRight[i], right);
-        }
+            out[i] = weightAndSum (low[i], mid[i], high[i], gains);
     }
 
     // Each channel times the gain signal.
