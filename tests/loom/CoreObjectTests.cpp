@@ -2,52 +2,12 @@
 
 #include <loom/CoreObject.h>
 
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-// Counts heap allocations made on a thread while it asks for it. glibc's own entry points do
-// the work; sanitizer builds keep their interceptors and skip the count.
-#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
-#define LOOM_TEST_COUNTS_ALLOCATIONS 1
-
-namespace
-{
-thread_local bool countingAllocations = false;
-thread_local long allocationCount = 0;
-
-void noteAllocation() noexcept
-{
-    if (countingAllocations)
-        ++allocationCount;
-}
-} // namespace
-
-extern "C"
-{
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-
-void* malloc (std::size_t size)
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
-
-void* calloc (std::size_t count, std::size_t size)
-{
-    noteAllocation();
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* block, std::size_t size)
-{
-    noteAllocation();
-    return __libc_realloc (block, size);
-}
-}
-#endif
 
 namespace LoomTest
 {
@@ -140,9 +100,9 @@ public:
 
 TEST (CoreObject, AudioThreadAllocatesNothingOnceWarmWithEventsFlowing)
 {
-#ifndef LOOM_TEST_COUNTS_ALLOCATIONS
-    GTEST_SKIP() << "allocation counting is off under sanitizers";
-#else
+    if (! TestSupport::ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "allocation counting is off under sanitizers";
+
     Loom::CoreObject core (owning (new QuietPatcher()));
     core.prepareToProcess (48000.0, 64, true);
     Buffers in (2, 64), out (2, 64);
@@ -157,24 +117,20 @@ TEST (CoreObject, AudioThreadAllocatesNothingOnceWarmWithEventsFlowing)
     for (int i = 0; i < 200; ++i)
         block (i);
 
-    // The counter itself works.
-    allocationCount = 0;
-    countingAllocations = true;
-    void* volatile probe = std::malloc (16);
-    countingAllocations = false;
-    std::free (probe);
-    ASSERT_EQ (allocationCount, 1);
+    {
+        // The counter itself works.
+        const TestSupport::ScopedAllocationCount probe;
+        void* volatile allocated = std::malloc (16);
+        std::free (allocated);
+        ASSERT_EQ (probe.get().calls, 1u);
+    }
 
-    allocationCount = 0;
-    countingAllocations = true;
+    const TestSupport::ScopedAllocationCount count;
     for (int i = 0; i < 5000; ++i)
         block (i);
-    countingAllocations = false;
-
-    EXPECT_EQ (allocationCount, 0);
+    EXPECT_EQ (count.get().calls, 0u);
     EXPECT_EQ (out.data[1][63], 99.0);
     EXPECT_EQ (core.getParameterValue (0), 99.0);
-#endif
 }
 
 } // namespace

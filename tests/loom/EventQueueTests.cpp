@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <loom/EventQueue.h>
 #include <loom/EventVariant.h>
@@ -11,7 +11,7 @@
 #include <memory>
 
 using namespace Loom;
-using LoomTest::ScopedAllocationCount;
+using TestSupport::ScopedAllocationCount;
 
 namespace
 {
@@ -25,6 +25,8 @@ ParameterIndex tagOf (const EventVariant& event) { return std::get<ParameterEven
 //==============================================================================
 TEST (EventQueue, SingleProducerHolds255BeforeItsFirstGrowthOfOneBlockOf512Slots)
 {
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "allocation counting is off under sanitizers";
     auto queue = Loom::make_unique<SingleQueue>();
 
     {
@@ -53,6 +55,8 @@ TEST (EventQueue, SingleProducerHolds255BeforeItsFirstGrowthOfOneBlockOf512Slots
 
 TEST (EventQueue, SingleProducerReusesItsSlotsForASteadyStream)
 {
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "allocation counting is off under sanitizers";
     SingleQueue queue;
     EventVariant event;
     ScopedAllocationCount count;
@@ -75,8 +79,10 @@ TEST (EventQueue, SingleProducerReusesItsSlotsForASteadyStream)
 // elements without allocating; the 129th needs a fifth block.
 TEST (EventQueue, MultiProducerStartsWithAPoolOf128Elements)
 {
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "allocation counting is off under sanitizers";
     MultiQueue queue;
-    LoomTest::AllocationCount firstEnqueue;
+    TestSupport::AllocationCount firstEnqueue;
 
     {
         ScopedAllocationCount count;

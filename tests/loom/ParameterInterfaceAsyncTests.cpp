@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "RecordingHandler.h"
 #include "RecordingPatcher.h"
 
@@ -20,7 +20,7 @@
 using namespace Loom;
 using LoomTest::RecordingHandler;
 using LoomTest::RecordingPatcher;
-using LoomTest::ScopedAllocationCount;
+using TestSupport::ScopedAllocationCount;
 
 namespace
 {
@@ -298,6 +298,8 @@ class AsyncSteadyState : public AsyncInterface, public ::testing::WithParamInter
 
 TEST_P (AsyncSteadyState, AudioThreadDoesNotAllocate)
 {
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "allocation counting is off under sanitizers";
     const auto& row = GetParam();
     constexpr int warmUpBlocks = 20;   // covers the first send and the next one 15 ms later
     constexpr int steadyBlocks = 300;
@@ -324,7 +326,7 @@ TEST_P (AsyncSteadyState, AudioThreadDoesNotAllocate)
         }
     });
 
-    LoomTest::AllocationCount warmUp, steady;
+    TestSupport::AllocationCount warmUp, steady;
     auto block = [&] (int i)
     {
         if (row.audioThreadSets)

@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <loom/CoreObject.h>
 #include <loom/Platform.h>
@@ -17,7 +17,7 @@ namespace
 
 TEST (PatchAllocations, NoBlockAllocatesWhileTheAmountMoves)
 {
-    if (! PatchTest::AllocationCounter::isAvailable())
+    if (! TestSupport::ScopedAllocationCount::isAvailable())
         GTEST_SKIP() << "allocations cannot be counted in this build";
 
     constexpr Index blockSize = 32;
@@ -33,9 +33,9 @@ TEST (PatchAllocations, NoBlockAllocatesWhileTheAmountMoves)
     core.process (in, 2, out, 2, blockSize);   // start-up
 
     {
-        const PatchTest::AllocationCounter probe;
+        const TestSupport::ScopedAllocationCount probe;
         Platform::instance()->free (Platform::instance()->malloc (8));
-        ASSERT_EQ (probe.count(), 1) << "the counter sees the platform's allocations";
+        ASSERT_EQ (probe.get().calls, 1u) << "the counter sees the platform's allocations";
     }
 
     // Moving every block during the start-up glide (many pending segments), holding until the
@@ -49,9 +49,9 @@ TEST (PatchAllocations, NoBlockAllocatesWhileTheAmountMoves)
         {
             if (moving)
                 core.setParameterValue (amountIndex, static_cast<double> ((block * 7) % 101), 0.0);
-            const PatchTest::AllocationCounter counter;
+            const TestSupport::ScopedAllocationCount counter;
             core.process (in, 2, out, 2, blockSize);
-            allocations += counter.count();
+            allocations += (long) counter.get().calls;
         }
     };
     run (200, true);
