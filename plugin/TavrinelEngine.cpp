@@ -336,22 +336,24 @@ void TavrinelEngine::applyInputGain (float* left, float* right, int n) noexcept
 
 float TavrinelEngine::removeDc (float* const* up, int count) noexcept
 {
+    auto& blockerL = dcBlockers[0];
+    auto& blockerR = dcBlockers[1];
+    double* outL = patchIn[0].data();
+    double* outR = patchIn[1].data();
+    const float* inL = up[0];
+    const float* inR = up[1];
     float peak = 0.0f;
 
-    for (int c = 0; c < 2; ++c)
+    // Both channels in one pass, so their two feedback chains run side by side.
+    for (int j = 0; j < count; ++j)
     {
-        auto& blocker = dcBlockers[(size_t) c];
-        double* out = patchIn[(size_t) c].data();
-        const float* in = up[c];
-
-        for (int j = 0; j < count; ++j)
-        {
-            peak = std::max (peak, std::abs (in[j]));
-            out[j] = blocker.process (in[j]);
-        }
-        blocker.snapToZero();
+        peak = std::max (peak, std::max (std::abs (inL[j]), std::abs (inR[j])));
+        outL[j] = blockerL.process (inL[j]);
+        outR[j] = blockerR.process (inR[j]);
     }
 
+    blockerL.snapToZero();
+    blockerR.snapToZero();
     return peak;
 }
 

@@ -79,7 +79,10 @@ public:
         void prepare (double sampleRate, double seconds) noexcept;
         void step (double meanSquare) noexcept
         {
-            const double c = meanSquare > level ? attack : release;
+            // An indexed pick rather than a branch: on noise the comparison is a coin toss that a branch
+            // would mispredict every other sample.
+            const double coefficients[2] { release, attack };
+            const double c = coefficients[meanSquare > level ? 1 : 0];
             level = (level - meanSquare) * c + meanSquare;
         }
     };
