@@ -430,6 +430,17 @@ float TavrinelEngine::shapeOutput (float* const* up, int n, bool autoGain) noexc
         gainMatchCounter = 0;
     }
 
+    // Working copies for the loop: it stores floats and calls the shapers, either of which would make
+    // the compiler reload every member state on every sample.
+    auto gainMatch = gainMatchSmoother;
+    auto outGain = outGainSmoother;
+    auto clipMix = clipMixSmoother;
+    auto inputEnvelope = envIn;
+    auto outputEnvelope = envOut;
+    std::array<KWeighting, 2> weighting = kOut;
+    int counter = gainMatchCounter;
+    int fade = fadeRemaining;
+
     const double* out[2] { patchOut[0].data(), patchOut[1].data() };
     float peak = 0.0f;
     int j = 0;
@@ -439,44 +450,43 @@ float TavrinelEngine::shapeOutput (float* const* up, int n, bool autoGain) noexc
         if (autoGain)
         {
             const double loudness = inLoudness[(size_t) i];
-            envIn.step (loudness * loudness);
+            inputEnvelope.step (loudness * loudness);
         }
 
         for (int f = 0; f < factor; ++f, ++j)
         {
             if (autoGain)
             {
-                const double kL = kOut[0].process (out[0][j]);
-                const double kR = kOut[1].process (out[1][j]);
-                envOut.step (0.5 * (kL * kL + kR * kR));
+                const double kL = weighting[0].process (out[0][j]);
+                const double kR = weighting[1].process (out[1][j]);
+                outputEnvelope.step (0.5 * (kL * kL + kR * kR));
 
-                if (++gainMatchCounter >= updatePeriod)
+                if (++counter >= updatePeriod)
                 {
-                    gainMatchCounter = 0;
-                    gainMatchSmoother.target = gainMatchCorrection (envIn.level, envOut.level, s) * s;
+                    counter = 0;
+                    gainMatch.target = gainMatchCorrection (inputEnvelope.level, outputEnvelope.level, s) * s;
                 }
             }
 
-            const float gain = gainMatchSmoother.step();
-            const float outGain = outGainSmoother.step();
-            const float mix = clipMixSmoother.step();
+            const float gain = gainMatch.step() * outGain.step();
+            const float mix = clipMix.step();
 
-            double fade = 0.0;
+            double oldWeight = 0.0;
             if (mix <= 0.0f)
-                fadeRemaining = 0;
-            else if (fadeRemaining > 0)
-                fade = (double) fadeRemaining-- / fadeLength;
+                fade = 0;
+            else if (fade > 0)
+                oldWeight = (double) fade-- / fadeLength;
 
             for (int c = 0; c < 2; ++c)
             {
-                const float x = (float) out[c][j] * gain * outGain;
+                const float x = (float) out[c][j] * gain;
                 float y = x;
 
                 if (mix > 0.0f)
                 {
                     double shaped = shapers[(size_t) c].process (x);
-                    if (fade > 0.0)
-                        shaped = (1.0 - fade) * shaped + fade * prevShapers[(size_t) c].process (x);
+                    if (oldWeight > 0.0)
+                        shaped = (1.0 - oldWeight) * shaped + oldWeight * prevShapers[(size_t) c].process (x);
                     y = (1.0f - mix) * x + mix * (float) shaped;
                 }
 
@@ -486,6 +496,14 @@ float TavrinelEngine::shapeOutput (float* const* up, int n, bool autoGain) noexc
         }
     }
 
+    gainMatchSmoother = gainMatch;
+    outGainSmoother = outGain;
+    clipMixSmoother = clipMix;
+    envIn = inputEnvelope;
+    envOut = outputEnvelope;
+    kOut = weighting;
+    gainMatchCounter = counter;
+    fadeRemaining = fade;
     return peak;
 }
 
