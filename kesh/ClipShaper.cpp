@@ -22,6 +22,22 @@ double withSignOf (double x, double magnitude) noexcept
 {
     return x < 0.0 ? -magnitude : magnitude;
 }
+
+// Below the threshold a knee passes the sample; with no room above it, it clips hard; in between
+// `above` bends the part past the threshold (given the overshoot and the room, 1 - t).
+template <typename Above>
+double kneeCurve (double x, double t, Above above) noexcept
+{
+    const double magnitude = std::abs (x);
+    if (magnitude <= t)
+        return x;
+
+    const double d = 1.0 - t;
+    if (d <= 1.0e-9)
+        return withSignOf (x, 1.0);
+
+    return withSignOf (x, above (magnitude - t, d));
+}
 } // namespace
 
 void ClipShaper::prepare (double oversampledRate)
@@ -33,29 +49,16 @@ void ClipShaper::prepare (double oversampledRate)
 
 double ClipShaper::exponentialKnee (double x, double t) noexcept
 {
-    const double magnitude = std::abs (x);
-    if (magnitude <= t)
-        return x;
-
-    const double d = 1.0 - t;
-    if (d <= 1.0e-9)
-        return withSignOf (x, 1.0);
-
-    return withSignOf (x, t + d * (1.0 - std::exp (-(magnitude - t) / d)));
+    return kneeCurve (x, t, [t] (double over, double d) { return t + d * (1.0 - std::exp (-over / d)); });
 }
 
 double ClipShaper::rationalKnee (double x, double t) noexcept
 {
-    const double magnitude = std::abs (x);
-    if (magnitude <= t)
-        return x;
-
-    const double d = 1.0 - t;
-    if (d <= 1.0e-9)
-        return withSignOf (x, 1.0);
-
-    const double l = (magnitude - t) / d;
-    return withSignOf (x, t + d * l / (l + 1.0));
+    return kneeCurve (x, t, [t] (double over, double d)
+    {
+        const double l = over / d;
+        return t + d * l / (l + 1.0);
+    });
 }
 
 double ClipShaper::process (double x) noexcept

@@ -452,13 +452,8 @@ void TavrinelPatch::processNumMessage (MessageTag tag, ObjectId objectId, Millis
     }
     else if (tag == PatchTags::listin)
     {
-        switch (objectId)
-        {
-            case PatchObjects::message11: setMessageBox (message11, objectId, payload); break;
-            case PatchObjects::message16: setMessageBox (message16, objectId, payload); break;
-            case PatchObjects::message30: setMessageBox (message30, objectId, payload); break;
-            default: break;
-        }
+        if (auto* content = messageBoxContent (objectId))
+            setMessageBox (*content, objectId, payload);
     }
 
     for (auto* child : children())
@@ -472,13 +467,8 @@ void TavrinelPatch::processListMessage (MessageTag tag, ObjectId objectId, Milli
 
     if (tag == PatchTags::listin)
     {
-        switch (objectId)
-        {
-            case PatchObjects::message11: setMessageBox (message11, objectId, payload); break;
-            case PatchObjects::message16: setMessageBox (message16, objectId, payload); break;
-            case PatchObjects::message30: setMessageBox (message30, objectId, payload); break;
-            default: break;
-        }
+        if (auto* content = messageBoxContent (objectId))
+            setMessageBox (*content, objectId, payload);
     }
 
     for (auto* child : children())
@@ -628,6 +618,17 @@ void TavrinelPatch::setMessageBox (listbase<double>& content, ObjectId object, c
     content = values;
     if (auto* engine = getEngine())
         engine->sendListMessage (PatchTags::listout, object, content, clock.currentTime);
+}
+
+listbase<double>* TavrinelPatch::messageBoxContent (ObjectId object) noexcept
+{
+    switch (object)
+    {
+        case PatchObjects::message11: return &message11;
+        case PatchObjects::message16: return &message16;
+        case PatchObjects::message30: return &message30;
+        default: return nullptr;
+    }
 }
 
 void TavrinelPatch::bangMessageBox (ObjectId object)

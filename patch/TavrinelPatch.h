@@ -91,6 +91,7 @@ private:
     void setDial27 (double position);
     void setMessageBox (listbase<double>& content, ObjectId object, const listbase<double>& values);
     void setMessageBox (listbase<double>& content, ObjectId object, double value);
+    listbase<double>* messageBoxContent (ObjectId object) noexcept;
     void bangMessageBox (ObjectId object);
     void runStartupBang();
     void writeTable();

@@ -23,11 +23,11 @@ juce::StringPairArray onDisk (const juce::File& file)
     return set.getAllProperties();
 }
 
-juce::MemoryBlock bytesOf (const juce::File& file)
+std::string bytesOf (const juce::File& file)
 {
     juce::MemoryBlock block;
     file.loadFileAsData (block);
-    return block;
+    return { static_cast<const char*> (block.getData()), block.getSize() };
 }
 
 class KeshAppSettings : public ::testing::Test
@@ -235,7 +235,7 @@ TEST_F (KeshAppSettings, BrokenFileGivesDefaultsAndIsKeptAsideBeforeItIsRewritte
             EXPECT_EQ (store.props.getAllProperties().size(), 0);
             EXPECT_DOUBLE_EQ (store.props.getDoubleValue ("uiScale", 1.0), 1.0);
             // Reading alone changes nothing.
-            EXPECT_EQ (bytesOf (target), juce::MemoryBlock (content.data(), content.size()));
+            EXPECT_EQ (bytesOf (target), content);
             EXPECT_FALSE (aside.exists());
 
             store.set ("tooltips", false);
@@ -247,7 +247,7 @@ TEST_F (KeshAppSettings, BrokenFileGivesDefaultsAndIsKeptAsideBeforeItIsRewritte
 
         if (c.keptAside)
         {
-            EXPECT_EQ (bytesOf (aside), juce::MemoryBlock (content.data(), content.size()));
+            EXPECT_EQ (bytesOf (aside), content);
         }
     }
 }
