@@ -32,27 +32,32 @@ void TavrinelPatch::Subpatcher_40::Subpatcher_37::process (const SampleValue* co
         out[channel] = outputOr (outputs, numOutputs, channel, scratch[spareOutput]);
 
     lowSplit.perform (scratch[frequency], frames, clock.sampleCounter);
-    renderSplit (filters[0], inLeft, out[0], scratch[upperLeft], frames);
-    renderSplit (filters[1], inRight, out[1], scratch[upperRight], frames);
+    renderSplits (filters[0], filters[1], { inLeft, inRight }, { out[0], out[1] }, { scratch[upperLeft], scratch[upperRight] }, frames);
 
     highSplit.perform (scratch[frequency], frames, clock.sampleCounter);
-    renderSplit (filters[2], scratch[upperLeft], out[2], out[4], frames);
-    renderSplit (filters[3], scratch[upperRight], out[3], out[5], frames);
+    renderSplits (filters[2], filters[3], { scratch[upperLeft], scratch[upperRight] }, { out[2], out[3] }, { out[4], out[5] }, frames);
 
     endBlock (frames);
 }
 
-// Both outputs are written after the input is read, so a split may run in place on its input.
-void TavrinelPatch::Subpatcher_40::Subpatcher_37::renderSplit (Filter& filter, const double* input,
-                                                               double* lowOut, double* negatedHighOut, Index frames) noexcept
+// Left and right in one loop: the two filters' feedback chains are independent, so the processor
+// overlaps them, and each does exactly the arithmetic it would do alone. Every output is written
+// after both inputs are read, so a split may run in place on its inputs.
+void TavrinelPatch::Subpatcher_40::Subpatcher_37::renderSplits (Filter& left, Filter& right, Pair<const double*> input,
+                                                                Pair<double*> lowOut, Pair<double*> negatedHighOut,
+                                                                Index frames) noexcept
 {
     const auto* splitFrequency = scratch[frequency];
     const double rate = clock.sampleRate;
     for (Index i = 0; i < frames; ++i)
     {
-        const auto out = filter.step (input[i], splitFrequency[i], rate);
-        lowOut[i] = out.low;
-        negatedHighOut[i] = out.negatedHigh;
+        const double f = splitFrequency[i];
+        const auto outLeft = left.step (input[0][i], f, rate);
+        const auto outRight = right.step (input[1][i], f, rate);
+        lowOut[0][i] = outLeft.low;
+        lowOut[1][i] = outRight.low;
+        negatedHighOut[0][i] = outLeft.negatedHigh;
+        negatedHighOut[1][i] = outRight.negatedHigh;
     }
 }
 

@@ -4,6 +4,8 @@
 #include "Ramp.h"
 #include "Subpatcher_40.h"
 
+#include <array>
+
 namespace Loom
 {
 
@@ -30,7 +32,10 @@ public:
 
 private:
     // Per-frame filtering of one split over the block; the frequency signal is already in scratch.
-    void renderSplit (Filter& filter, const double* input, double* lowOut, double* negatedHighOut, Index frames) noexcept;
+    template <typename T>
+    using Pair = std::array<T, 2>;
+    void renderSplits (Filter& left, Filter& right, Pair<const double*> input, Pair<double*> lowOut,
+                       Pair<double*> negatedHighOut, Index frames) noexcept;
 
     Ramp lowSplit { 180.0 };
     Ramp highSplit { 6000.0 };

@@ -2,6 +2,8 @@
 
 #include "WidthKernel.h"
 
+#include <limits>
+
 
 namespace Loom
 {
@@ -123,11 +125,26 @@ void TavrinelPatch::Subpatcher_39::renderBlock (const double* inLeft, const doub
     const auto mid = TableSource::of (midReader);
     const auto* positions = scratch[positionSignal];
 
+    // While the amount holds still every frame reads the same gains: the last reads are reused
+    // whenever position and phases equal the ones they were read at.
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    double readW = none, readSidePhase = none, readMidPhase = none;
+    double sideGain = 0.0, midGain = 0.0;
+
     for (Index i = 0; i < frames; ++i)
     {
         const double w = WidthKernel::sanitisePosition (positions[i]);
-        const double sideGain = side.read (sideReader, w);
-        const double midGain = mid.read (midReader, w + halfCycleOffset);
+        const double sidePhase = TableSource::advance (sideReader);
+        const double midPhase = TableSource::advance (midReader);
+        if (! (w == readW && sidePhase == readSidePhase && midPhase == readMidPhase))
+        {
+            sideGain = side.at (sideReader, sidePhase, w);
+            midGain = mid.at (midReader, midPhase, w + halfCycleOffset);
+            readW = w;
+            readSidePhase = sidePhase;
+            readMidPhase = midPhase;
+        }
+
         const auto out = WidthKernel::mix (inLeft[i], inRight[i], sideGain, midGain, outputScaleLeft, outputScaleRight);
         outLeft[i] = out.left;
         outRight[i] = out.right;
@@ -143,10 +160,15 @@ TavrinelPatch::Subpatcher_39::TableSource TavrinelPatch::Subpatcher_39::TableSou
 
 // The reader's frequency input is 0, so its running phase stays where it is; its output is the
 // table at the phase offset.
-double TavrinelPatch::Subpatcher_39::TableSource::read (TableReader& reader, double offset) const noexcept
+double TavrinelPatch::Subpatcher_39::TableSource::advance (TableReader& reader) noexcept
 {
     const double phase = WidthKernel::wrapPhase (reader.runningPhase);
     reader.runningPhase = phase + reader.phaseStep * 0.0;
+    return phase;
+}
+
+double TavrinelPatch::Subpatcher_39::TableSource::at (const TableReader& reader, double phase, double offset) const noexcept
+{
     return WidthKernel::readTable (data, channels, frames, reader.lastIndex, WidthKernel::readPosition (phase, offset));
 }
 

@@ -52,7 +52,10 @@ private:
         Index frames = 0;
 
         static TableSource of (const TableReader& reader) noexcept;
-        double read (TableReader& reader, double offset) const noexcept;
+        // The reader's phase for this frame (its running phase, kept wrapped).
+        static double advance (TableReader& reader) noexcept;
+        // The table at a phase and phase offset; depends on nothing else, so equal arguments read equal gains.
+        double at (const TableReader& reader, double phase, double offset) const noexcept;
     };
 
     // Per-frame width arithmetic over the block; the position signal is already in scratch.
