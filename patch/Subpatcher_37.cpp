@@ -31,33 +31,38 @@ void TavrinelPatch::Subpatcher_40::Subpatcher_37::process (const SampleValue* co
     for (Index channel = 0; channel < 6; ++channel)
         out[channel] = outputOr (outputs, numOutputs, channel, scratch[spareOutput]);
 
-    lowSplit.perform (scratch[frequency], frames, clock.sampleCounter);
-    renderSplits (filters[0], filters[1], { inLeft, inRight }, { out[0], out[1] }, { scratch[upperLeft], scratch[upperRight] }, frames);
-
-    highSplit.perform (scratch[frequency], frames, clock.sampleCounter);
-    renderSplits (filters[2], filters[3], { scratch[upperLeft], scratch[upperRight] }, { out[2], out[3] }, { out[4], out[5] }, frames);
+    lowSplit.perform (scratch[lowFrequency], frames, clock.sampleCounter);
+    highSplit.perform (scratch[highFrequency], frames, clock.sampleCounter);
+    renderSplits ({ inLeft, inRight }, out, frames);
 
     endBlock (frames);
 }
 
-// Left and right in one loop: the two filters' feedback chains are independent, so the processor
-// overlaps them, and each does exactly the arithmetic it would do alone. Every output is written
-// after both inputs are read, so a split may run in place on its inputs.
-void TavrinelPatch::Subpatcher_40::Subpatcher_37::renderSplits (Filter& left, Filter& right, Pair<const double*> input,
-                                                                Pair<double*> lowOut, Pair<double*> negatedHighOut,
+// Both channels and both splits in one loop: the four filters' feedback chains overlap in the
+// processor, and each filter does exactly the arithmetic it would do alone. Every output of a frame
+// is written after its inputs are read, so the block may run in place.
+void TavrinelPatch::Subpatcher_40::Subpatcher_37::renderSplits (std::array<const double*, 2> input, double* const* out,
                                                                 Index frames) noexcept
 {
-    const auto* splitFrequency = scratch[frequency];
+    const auto* lowFrequencies = scratch[lowFrequency];
+    const auto* highFrequencies = scratch[highFrequency];
     const double rate = clock.sampleRate;
+    auto& [lowLeft, lowRight, highLeft, highRight] = filters;
+
     for (Index i = 0; i < frames; ++i)
     {
-        const double f = splitFrequency[i];
-        const auto outLeft = left.step (input[0][i], f, rate);
-        const auto outRight = right.step (input[1][i], f, rate);
-        lowOut[0][i] = outLeft.low;
-        lowOut[1][i] = outRight.low;
-        negatedHighOut[0][i] = outLeft.negatedHigh;
-        negatedHighOut[1][i] = outRight.negatedHigh;
+        const double fLow = lowFrequencies[i];
+        const double fHigh = highFrequencies[i];
+        const auto lowSplitLeft = lowLeft.step (input[0][i], fLow, rate);
+        const auto lowSplitRight = lowRight.step (input[1][i], fLow, rate);
+        const auto highSplitLeft = highLeft.step (lowSplitLeft.negatedHigh, fHigh, rate);
+        const auto highSplitRight = highRight.step (lowSplitRight.negatedHigh, fHigh, rate);
+        out[0][i] = lowSplitLeft.low;
+        out[1][i] = lowSplitRight.low;
+        out[2][i] = highSplitLeft.low;
+        out[3][i] = highSplitRight.low;
+        out[4][i] = highSplitLeft.negatedHigh;
+        out[5][i] = highSplitRight.negatedHigh;
     }
 }
 

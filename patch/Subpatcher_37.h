@@ -31,17 +31,14 @@ public:
     const Filter& getFilter (std::size_t index) const noexcept { return filters[index]; }
 
 private:
-    // Per-frame filtering of one split over the block; the frequency signal is already in scratch.
-    template <typename T>
-    using Pair = std::array<T, 2>;
-    void renderSplits (Filter& left, Filter& right, Pair<const double*> input, Pair<double*> lowOut,
-                       Pair<double*> negatedHighOut, Index frames) noexcept;
+    // Per-frame filtering of both splits over the block; the frequency signals are already in scratch.
+    void renderSplits (std::array<const double*, 2> input, double* const* out, Index frames) noexcept;
 
     Ramp lowSplit { 180.0 };
     Ramp highSplit { 6000.0 };
     std::array<Filter, 4> filters {};   // A and B at the low split, C and D at the high split
 
-    enum Scratch : std::size_t { frequency, upperLeft, upperRight, zeroInput, spareOutput, numScratch };
+    enum Scratch : std::size_t { lowFrequency, highFrequency, zeroInput, spareOutput, numScratch };
     SignalBuffers<numScratch> scratch;
 };
 
