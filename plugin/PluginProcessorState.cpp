@@ -49,18 +49,20 @@ std::optional<double> numberIn (const juce::var& v)
     return std::nullopt;
 }
 
-// A value in the parameter's own units that may be applied: finite and inside its range.
+// A value in the parameter's own units that may be applied: finite and inside its range once narrowed
+// to the float it is applied as, so decimal text a hair past an end still names that end.
 std::optional<float> usableValue (const juce::RangedAudioParameter& param, std::optional<double> value)
 {
-    if (! value.has_value() || ! std::isfinite (*value))
+    if (! value.has_value() || ! std::isfinite (*value) || std::abs (*value) > (double) std::numeric_limits<float>::max())
         return std::nullopt;
 
+    const auto narrowed = (float) *value;
     const auto& range = param.getNormalisableRange();
 
-    if (*value < (double) range.start || *value > (double) range.end)
+    if (narrowed < range.start || narrowed > range.end)
         return std::nullopt;
 
-    return (float) *value;
+    return narrowed;
 }
 
 // An int read from a property without overflowing on hostile numbers; 0 when there is none.
