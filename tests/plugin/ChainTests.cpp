@@ -382,3 +382,154 @@ TEST (GainMatch, KeepsTheInputLoudnessOnSteadyPinkNoise)
     EXPECT_GT (signals::kWeightedLevelDb (out, rate, from, length - 2048) - inputDb, 3.0);
 }
 } // namespace
+
+namespace
+{
+// Without oversampling the clipper's 20 ms crossfade is 960 samples at 48 kHz. A loud 100 Hz sine (one cycle per
+// 480-sample block) drives it well into the knee, where the characters differ plainly.
+constexpr int clipBlock = 480;
+constexpr int clipFade = 960;
+
+void setUpClipper (ChainRig& rig, int mode, bool clipOn)
+{
+    rig.set (ids::oversampling, 0.0f);
+    rig.set (ids::amount, 50.0f);
+    rig.set (ids::outputGain, 9.0f);
+    rig.set (ids::clipKnee, 100.0f);
+    rig.set (ids::clip, clipOn ? 1.0f : 0.0f);
+    rig.set (ids::clipMode, (float) mode);
+    rig.prepare (rate, clipBlock);
+}
+
+const juce::AudioBuffer<float>& clipInput()
+{
+    static const auto cycle = signals::sine (2, clipBlock, 100.0, rate, 0.8f);
+    return cycle;
+}
+
+juce::AudioBuffer<float> runBlocks (ChainRig& rig, int blocks)
+{
+    juce::AudioBuffer<float> out (2, blocks * clipBlock);
+    for (int b = 0; b < blocks; ++b)
+    {
+        const auto block = rig.run (clipInput(), clipBlock);
+        for (int c = 0; c < 2; ++c)
+            out.copyFrom (c, b * clipBlock, block, c, 0, clipBlock);
+    }
+    return out;
+}
+
+// The clipper acts after everything that feeds back, so chains that differ only in their character hear the same
+// samples; Digital keeps no filter state, so a chain that has just switched to it must match one that always had it.
+TEST (ClipCharacter, AChangeCrossfadesFromTheOldCharacterOverTwentyMilliseconds)
+{
+    ChainRig switching, transformer, digital;
+    setUpClipper (switching, 1, true);
+    setUpClipper (transformer, 1, true);
+    setUpClipper (digital, 0, true);
+
+    const auto before = runBlocks (switching, 3);
+    EXPECT_EQ (signals::maxDifference (before, runBlocks (transformer, 3), 0, before.getNumSamples()), 0.0f);
+    runBlocks (digital, 3);
+
+    switching.set (ids::clipMode, 0.0f);
+    const auto mixed = runBlocks (switching, 4);
+    const auto old = runBlocks (transformer, 4);
+    const auto now = runBlocks (digital, 4);
+    ASSERT_GT (signals::maxDifference (old, now, 0, clipFade), 0.05f);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < clipFade; ++i)
+        {
+            // The old character's weight starts at 1 and falls by 1/960 per sample.
+            const double w = (double) (clipFade - i) / clipFade;
+            const double expected = (1.0 - w) * now.getSample (c, i) + w * old.getSample (c, i);
+            ASSERT_NEAR (mixed.getSample (c, i), expected, 1.0e-6) << "channel " << c << ", sample " << i;
+        }
+        for (int i = clipFade; i < mixed.getNumSamples(); ++i)
+            ASSERT_EQ (mixed.getSample (c, i), now.getSample (c, i)) << "channel " << c << ", sample " << i;
+    }
+}
+
+TEST (ClipCharacter, NoCrossfadeAfterAPreparationOrWhileTheClipperIsOff)
+{
+    // Changed just before a new preparation: the first block after it has the new character at once.
+    {
+        ChainRig switching, digital;
+        setUpClipper (switching, 1, true);
+        setUpClipper (digital, 0, true);
+        runBlocks (switching, 3);
+        runBlocks (digital, 3);
+
+        switching.set (ids::clipMode, 0.0f);
+        switching.prepare (rate, clipBlock);
+        digital.prepare (rate, clipBlock);
+        const auto a = runBlocks (switching, 3);
+        EXPECT_EQ (signals::maxDifference (a, runBlocks (digital, 3), 0, a.getNumSamples()), 0.0f);
+    }
+
+    // Changed while the clip mix is 0: nothing to fade from when the clipper comes back.
+    {
+        ChainRig switching, digital;
+        setUpClipper (switching, 1, false);
+        setUpClipper (digital, 0, false);
+        runBlocks (switching, 3);
+        runBlocks (digital, 3);
+
+        switching.set (ids::clipMode, 0.0f);
+        runBlocks (switching, 1);
+        runBlocks (digital, 1);
+        for (auto* rig : { &switching, &digital })
+            rig->set (ids::clip, 1.0f);
+        const auto a = runBlocks (switching, 3);
+        const auto b = runBlocks (digital, 3);
+        EXPECT_GT (a.getMagnitude (0, a.getNumSamples()), 0.5f);
+        EXPECT_EQ (signals::maxDifference (a, b, 0, a.getNumSamples()), 0.0f);
+    }
+}
+
+// The gain-match gain starts at the static gain, glides with 400 ms at the oversampled rate, and its target first
+// moves 32 base-rate samples after the match is switched on.
+TEST (GainMatch, StartsAtTheStaticGainGlidesTo1WhenOffAndWaits32SamplesWhenOn)
+{
+    ChainRig rig; // 8x: the smoother steps eight times per base-rate sample
+    rig.set (ids::amount, 50.0f);
+    rig.prepare (rate, 480);
+    const float s = TavrinelEngine::staticGain (50.0f);
+
+    juce::AudioBuffer<float> silence (2, 480);
+    silence.clear();
+    rig.run (silence, 480);
+    EXPECT_EQ (rig.engine().getGainMatchGain(), s); // set at once, and silence leaves no correction
+    EXPECT_EQ (rig.engine().getGainMatchTarget(), s);
+
+    rig.set (ids::autoGainComp, 0.0f);
+    juce::AudioBuffer<float> timeConstant (2, 19200); // 400 ms
+    timeConstant.clear();
+    rig.run (timeConstant, 480);
+    EXPECT_NEAR (rig.engine().getGainMatchGain(), 1.0f - (1.0f - s) * std::exp (-1.0f), 3.0e-3f);
+    EXPECT_EQ (rig.engine().getGainMatchTarget(), 1.0f);
+
+    rig.set (ids::autoGainComp, 1.0f);
+    const auto noise = signals::whiteNoise (2, 32, 0.3f, 9);
+    juce::AudioBuffer<float> one (2, 1);
+    for (int i = 0; i < 32; ++i)
+    {
+        EXPECT_EQ (rig.engine().getGainMatchTarget(), 1.0f) << i;
+        for (int c = 0; c < 2; ++c)
+            one.setSample (c, 0, noise.getSample (c, i));
+        rig.run (one, 1);
+    }
+    EXPECT_GE (rig.engine().getGainMatchTarget(), 0.7079f * s);
+    EXPECT_LE (rig.engine().getGainMatchTarget(), 1.4125f * s);
+
+    // Off in the first block after a preparation: 1 at once.
+    ChainRig off;
+    off.set (ids::amount, 50.0f);
+    off.set (ids::autoGainComp, 0.0f);
+    off.prepare (rate, 480);
+    off.run (silence, 480);
+    EXPECT_EQ (off.engine().getGainMatchGain(), 1.0f);
+}
+} // namespace
