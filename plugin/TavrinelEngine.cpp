@@ -459,7 +459,8 @@ float TavrinelEngine::shapeOutput (float* const* up, int n, bool autoGain) noexc
             {
                 const double kL = weighting[0].process (out[0][j]);
                 const double kR = weighting[1].process (out[1][j]);
-                outputEnvelope.step (0.5 * (kL * kL + kR * kR));
+                const double loudness = std::sqrt (0.5 * (kL * kL + kR * kR));
+                outputEnvelope.step (loudness * loudness);
 
                 if (++counter >= updatePeriod)
                 {
@@ -468,7 +469,8 @@ float TavrinelEngine::shapeOutput (float* const* up, int n, bool autoGain) noexc
                 }
             }
 
-            const float gain = gainMatch.step() * outGain.step();
+            const float matchGain = gainMatch.step();
+            const float outputGain = outGain.step();
             const float mix = clipMix.step();
 
             double oldWeight = 0.0;
@@ -479,7 +481,7 @@ float TavrinelEngine::shapeOutput (float* const* up, int n, bool autoGain) noexc
 
             for (int c = 0; c < 2; ++c)
             {
-                const float x = (float) out[c][j] * gain;
+                const float x = (float) out[c][j] * matchGain * outputGain;
                 float y = x;
 
                 if (mix > 0.0f)
