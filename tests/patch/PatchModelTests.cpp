@@ -9,7 +9,9 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Loom;
@@ -75,33 +77,33 @@ double worstRelativeError (const std::vector<double>& patch, const std::vector<d
     return worst;
 }
 
-class PatchAgainstModel : public ::testing::TestWithParam<ModelCase> {};
+constexpr Index maxBlock = 128;
 
-// The patch through the runtime against the plain model: the start-up glide from the mono sum,
-// amount changes that cut the glide, and later changes that jump, in uneven block sizes.
-TEST_P (PatchAgainstModel, WholePatchFollowsTheModel)
+struct Change
 {
-    const auto& c = GetParam();
-    const auto total = static_cast<std::size_t> (c.sampleRate * 0.3);
+    double ms;
+    double amount;
+};
+
+// The patch through the runtime and the model side by side over the same input, with the same
+// amount changes between blocks of uneven sizes.
+std::pair<Stereo, Stereo> runPatchAndModel (const ModelCase& c, double seconds, std::span<const Change> changes)
+{
+    const auto total = static_cast<std::size_t> (c.sampleRate * seconds);
     const auto in = makeInput (c, total);
     Stereo patchOut { std::vector<double> (total), std::vector<double> (total) };
     Stereo modelOut = patchOut;
 
-    constexpr Index maxBlock = 128;
     CoreObject core { UniquePtr<PatcherInterface> (new TavrinelPatch()) };
     core.prepareToProcess (c.sampleRate, maxBlock, false);
     const auto amountIndex = core.findParameterIndex ("tavrinel");
     PatchTest::ReferenceModel model (c.sampleRate);
 
-    struct Change { double ms; double amount; };
-    const Change changes[] = { { 20, 50 }, { 60, 100 }, { 200, 25 }, { 240, 80.5 }, { 270, 0 } };
     const Index blockSizes[] = { 128, 16, 16, 57, 1, 100, 64 };
-
     std::size_t position = 0, nextChange = 0, block = 0;
     while (position < total)
     {
-        if (nextChange < std::size(changes)
-            && static_cast<double> (position) >= changes[nextChange].ms * 0.001 * c.sampleRate)
+        if (nextChange < changes.size() && static_cast<double> (position) >= changes[nextChange].ms * 0.001 * c.sampleRate)
         {
             core.setParameterValue (amountIndex, changes[nextChange].amount, 0.0);
             model.setAmount (changes[nextChange].amount);
@@ -115,7 +117,18 @@ TEST_P (PatchAgainstModel, WholePatchFollowsTheModel)
         model.process (inputs[0], inputs[1], modelOut.left.data() + position, modelOut.right.data() + position, frames);
         position += frames;
     }
-    ASSERT_EQ (nextChange, std::size (changes));
+    EXPECT_EQ (nextChange, changes.size());
+    return { patchOut, modelOut };
+}
+
+class PatchAgainstModel : public ::testing::TestWithParam<ModelCase> {};
+
+// The patch through the runtime against the plain model: the start-up glide from the mono sum,
+// amount changes that cut the glide, and later changes that jump, in uneven block sizes.
+TEST_P (PatchAgainstModel, WholePatchFollowsTheModel)
+{
+    const Change changes[] = { { 20, 50 }, { 60, 100 }, { 200, 25 }, { 240, 80.5 }, { 270, 0 } };
+    const auto [patchOut, modelOut] = runPatchAndModel (GetParam(), 0.3, changes);
 
     for (const auto* channel : { "left", "right" })
     {
@@ -127,6 +140,20 @@ TEST_P (PatchAgainstModel, WholePatchFollowsTheModel)
         EXPECT_LE (worst, 1e-9) << channel << " frame " << where << ": patch " << p[where] << ", model " << m[where];
         EXPECT_GT (std::abs (*std::max_element (p.begin(), p.begin() + maxBlock, [] (double a, double b) { return std::abs (a) < std::abs (b); })), 0.01)
             << channel << ": the first block already carries audio";
+    }
+}
+
+// At amount 0 the overdrive passes its input unchanged, so only the width stage (reading the
+// table through the start-up glide) and the tone stage (both splits of both channels in one loop)
+// shape the output: their faster forms must give the plain form's results bit for bit.
+TEST_P (PatchAgainstModel, DryPatchEqualsTheModelBitForBit)
+{
+    const auto [patchOut, modelOut] = runPatchAndModel (GetParam(), 0.15, {});
+
+    for (std::size_t i = 0; i < patchOut.left.size(); ++i)
+    {
+        ASSERT_EQ (patchOut.left[i], modelOut.left[i]) << "left frame " << i;
+        ASSERT_EQ (patchOut.right[i], modelOut.right[i]) << "right frame " << i;
     }
 }
 
