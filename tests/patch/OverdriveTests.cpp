@@ -169,6 +169,48 @@ TEST_F (PatchFixture, NonFiniteSettingsLeaveTheGainsAsTheyWere)
         ASSERT_TRUE (std::isfinite (outLeft[i]) && std::isfinite (outRight[i])) << i;
 }
 
+// Messages to the stage's boxes: the exponent box holds every value at 10 and passes it on; the
+// wet and post-gain boxes only show what they get; the dry box sets the dry gains from what it
+// shows, truncated by its format.
+TEST_F (PatchFixture, OverdriveBoxMessagesReachOnlyWhatTheirBoxesFeed)
+{
+    const auto send = [&] (MessageTag tag, ObjectId box, double value) { overdrive().processNumMessage (tag, box, now(), value); };
+
+    // Before the start-up events the exponents are still 0, so the box's effect shows.
+    for (const double value : { 3.0, 20.0 })
+    {
+        send (PatchTags::valin, PatchObjects::overdriveNumber13, value);
+        EXPECT_EQ (overdrive().getExponentBox().value, 10.0) << value;
+        EXPECT_EQ (overdrive().getLeft().exponent, 10.0) << value;
+        EXPECT_EQ (overdrive().getRight().exponent, 10.0) << value;
+    }
+
+    processBlocks (1);
+    patch->setParameterValue (0, 50.0, now());
+    const auto before = overdrive().getLeft();
+
+    send (PatchTags::format, PatchObjects::overdriveNumber7, 0.0);
+    send (PatchTags::valin, PatchObjects::overdriveNumber7, 55.5);
+    EXPECT_EQ (overdrive().getWetBox().value, 55.0);
+    send (PatchTags::valin, PatchObjects::overdriveNumber9, 77.0);
+    EXPECT_EQ (overdrive().getPostGainBox().value, 77.0);
+    for (const auto* channel : { &overdrive().getLeft(), &overdrive().getRight() })
+    {
+        EXPECT_EQ (channel->wet, before.wet);
+        EXPECT_EQ (channel->dry, before.dry);
+        EXPECT_EQ (channel->post, before.post);
+    }
+
+    send (PatchTags::format, PatchObjects::overdriveNumber35, 2.7);
+    send (PatchTags::valin, PatchObjects::overdriveNumber35, 30.9);
+    EXPECT_EQ (overdrive().getDryBox().value, 30.0);
+    for (const auto* channel : { &overdrive().getLeft(), &overdrive().getRight() })
+    {
+        EXPECT_EQ (channel->dry, 30.0 * (1.0 / 100.0));
+        EXPECT_EQ (channel->wet, before.wet);
+    }
+}
+
 TEST_F (PatchFixture, ToneAndOverdriveAreSilentBeforeTheStartUpEvents)
 {
     const double* in[] = { inLeft.data(), inRight.data() };

@@ -131,6 +131,67 @@ TEST_F (WidthStage, PositionZeroAndNonFinitePositionsGiveTheMonoSum)
     }
 }
 
+// The read position for a position value: the reciprocal of the input span first.
+double readPositionFor (double p)
+{
+    return (p - 0.0) * (1.0 / (127.0 - 0.0)) * (0.5 - 0.0) + 0.0;
+}
+
+// Messages to the stage's two boxes: a truncating format on the position box, and a ramp time
+// that the next position target uses once before positions jump again.
+TEST_F (WidthStage, BoxMessagesFormatThePositionAndSetAOneOffRampTime)
+{
+    width().processNumMessage (PatchTags::format, PatchObjects::msNumber13, now(), 0.0);
+    width().processNumMessage (PatchTags::valin, PatchObjects::msNumber13, now(), 72.7);
+    EXPECT_EQ (width().getPositionBox().value, 72.0);
+    EXPECT_EQ (width().getPositionRamp().getCurrentValue(), readPositionFor (72.0));
+    width().processNumMessage (PatchTags::format, PatchObjects::msNumber13, now(), 6.0);
+
+    width().processNumMessage (PatchTags::valin, PatchObjects::msNumber21, now(), 10.0);
+    EXPECT_EQ (width().getRampTimeBox().value, 10.0);
+    EXPECT_EQ (width().getPositionRamp().getRampTime(), 10.0);
+
+    // 10 ms at 48 kHz is 480 frames: seven blocks of 64 are still on the way.
+    const double from = width().getPositionRamp().getCurrentValue();
+    const double to = readPositionFor (80.0);
+    patch->setParameterValue (0, 100.0, now());
+    processBlocks (7);
+    EXPECT_NEAR (width().getPositionRamp().getCurrentValue(), from + 448.0 * (to - from) / 480.0, 1e-12);
+    processBlocks (1);
+    EXPECT_EQ (width().getPositionRamp().getCurrentValue(), to);
+    EXPECT_EQ (width().getPositionRamp().getRampTime(), 0.0);
+
+    patch->setParameterValue (0, 50.0, now());
+    EXPECT_EQ (width().getPositionRamp().getCurrentValue(), readPositionFor (72.0)) << "the next target jumps";
+}
+
+// When the table changes, the update gives both readers views of the new data: here the table
+// is cut to 256 frames, so the gains are read over 255 steps of its first half.
+TEST_F (WidthStage, DataViewUpdateRebuildsBothReadersOnTheNewTable)
+{
+    DataViewRef<double, Float64Buffer> resizer;
+    resizer = new Float64Buffer (patch->getDataRef (0));
+    resizer->setSize (256);
+    width().processDataViewUpdate (0, now());
+    EXPECT_EQ (width().getMidReader().lastIndex, 255);
+    EXPECT_EQ (width().getSideReader().lastIndex, 255);
+
+    const auto frame = [] (double k) { return std::sqrt (0.003906 * k); };
+    const auto gainAt = [&] (double q)
+    {
+        const double x = q * 255.0;
+        const double k = std::floor (x);
+        return (frame (k + 1.0) - frame (k)) * (x - k) + frame (k);
+    };
+    const double w = readPositionFor (64.0);
+    const double side = gainAt (w);
+    const double mid = gainAt (w + 0.5);
+
+    runAt (0.0, 1.0, 0.0);
+    EXPECT_NEAR (outLeft[0], (mid + side) * 0.707107, 1e-12);
+    EXPECT_NEAR (outRight[0], (mid - side) * 0.707107, 1e-12);
+}
+
 TEST (WidthKernel, ReadPositionWrapsAndMapsNonFiniteToZero)
 {
     struct Case { double phase; double offset; double q; };
