@@ -91,7 +91,7 @@ TEST_P (ToneGains, StageWeightsTheCrossoverBands)
             }
     }
 
-    EXPECT_LE (worstExact, 1e-14);
+    EXPECT_EQ (worstExact, 0.0) << "summed low, high, then mid, bit for bit";
     EXPECT_LE (worstOverall, 1e-7 * peak);
     EXPECT_GT (peak, 0.1);
 }
