@@ -3,6 +3,7 @@
 #include <patch/OverdriveKernel.h>
 #include <patch/PatchTags.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -132,6 +133,35 @@ TEST (OverdriveKernel, SquaringFormStaysWithinAPicoOfThePlainForm)
     OverdriveKernel::processStereo (inputs.data(), inputs.data(), viaStereo.data(), viaStereo.data(), inputs.size(), other, other);
     OverdriveKernel::processChannel (inputs.data(), viaChannel.data(), inputs.size(), other);
     EXPECT_EQ (viaStereo, viaChannel);
+}
+
+// Any exponent but 10 goes the plain way, which must be the stage's arithmetic step by step:
+// curve, then post gain, then wet gain, then the dry input added.
+TEST (OverdriveKernel, PlainFormKeepsTheStagesOrderOfOperations)
+{
+    const auto written = [] (double x, const OverdriveKernel::Settings& k)
+    {
+        const double u = x * 0.13;
+        const double s = u == 0.0 ? 0.0 : (u < 0.0 ? -1.0 : 1.0);
+        const double m = std::max (1e-10, 1.0 - u * s);
+        double y = 1.0 - std::exp (std::log (m) * k.exponent);
+        y = y > 1.0 ? 1.0 : std::max (0.0, y);
+        double w = (y * s) * k.post;
+        w = w * k.wet;
+        return w + x * k.dry;
+    };
+
+    const OverdriveKernel::Settings settings { 0.37, 0.63, 3.0, 1.2589254117941673 };
+    std::vector<double> inputs { 0.0, 10.0, -1e6 };
+    for (int i = -1000; i <= 1000; ++i)
+        inputs.push_back (i * 0.00917);
+    std::vector<double> left (inputs.size()), right (inputs.size());
+    OverdriveKernel::processStereo (inputs.data(), inputs.data(), left.data(), right.data(), inputs.size(), settings, settings);
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+    {
+        ASSERT_EQ (left[i], written (inputs[i], settings)) << inputs[i];
+        ASSERT_EQ (right[i], left[i]) << inputs[i];
+    }
 }
 
 // Bad values reaching a gain leave it as it was, so later audio is not NaN for good.
