@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioBufferConverterData.h"
 #include "BaseInterface.h"
 #include "Engine.h"
 #include "ParameterEventInterface.h"
@@ -68,15 +69,9 @@ public:
     ParameterEventInterface& getParameterInterface() noexcept { return *parameterInterface; }
 
 private:
-    // Scratch for hosts that process single-precision audio; never filled here.
-    struct AudioBufferConverterData
-    {
-        Index numBuffers = 0;
-        std::unique_ptr<std::unique_ptr<SampleValue[]>[]> buffers;
-    };
-
     UniquePtr<Engine> runtimeEngine;
     UniquePtr<ParameterEventInterface> parameterInterface;
+    // Never filled: this runtime is handed double-precision audio.
     AudioBufferConverterData inputConverter;
     AudioBufferConverterData outputConverter;
 };
