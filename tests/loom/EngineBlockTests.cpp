@@ -141,6 +141,26 @@ TEST_F (EngineBlockTest, FixedVectorSizePatcherSkipsOtherBlockSizesButKeepsTheCl
     EXPECT_DOUBLE_EQ (patcher->calls[0].time, afterSkip); // raised to the block that delivers it
 }
 
+TEST_F (EngineBlockTest, MidiInputJoinsTheScheduleInTimeOrder)
+{
+    const auto start = engine.getCurrentTime();
+    Loom::EventList<Loom::MidiEvent> input;
+    for (const auto& [offset, status] : { std::pair { 3.0, 0x93 }, std::pair { 1.0, 0x91 }, std::pair { 2.0, 0x92 } })
+    {
+        Loom::MidiEvent event;
+        event.time = start + offset;
+        event.length = 3;
+        event.data[0] = static_cast<std::uint8_t> (status);
+        input.addEvent (event);
+    }
+
+    out = std::make_unique<Buffers> (2, 256);
+    engine.process (in.pointers.data(), 2, out->pointers.data(), 2, 256, &input, nullptr);
+
+    EXPECT_EQ (patcher->indices ("midi"), (std::vector<double> { 0x91, 0x92, 0x93 }));
+    EXPECT_EQ (input.size(), 3u); // the caller's list is only read
+}
+
 TEST_F (EngineBlockTest, ServiceQueueAppliesAdditionsAndRemovalsInOrderWithinOneBlock)
 {
     std::vector<std::string> log;
