@@ -50,6 +50,19 @@ protected:
     std::unique_ptr<Buffers> out;
 };
 
+// The room is made while the base part is built, so its own count of active interfaces applies.
+TEST (EngineConstruction, StartsWithRoomFor256EventsPerListAndFourActiveInterfaces)
+{
+    TestEngine engine;
+    EXPECT_GE (engine.scheduledEvents.capacity(), 256u);
+    EXPECT_GE (engine.dispatchList.capacity(), 256u);
+    EXPECT_EQ (engine.activeInterfaces.capacity(), 4u);
+    EXPECT_EQ (engine.InitialActiveParameterInterfaces(), 32u);
+    EXPECT_DOUBLE_EQ (engine.getMsPerSample(), 0.02267573696);
+    EXPECT_EQ (engine.getPatcher().getSampleRate(), 0.0);
+    EXPECT_EQ (engine.getPatcher().getMaxBlockSize(), 0u);
+}
+
 TEST_F (EngineBlockTest, BlockDrainsInterfacesThenDispatchesThenRunsAudioThenPushesChanges)
 {
     std::vector<std::string> log;
