@@ -117,9 +117,9 @@ void EngineCore::scheduleEvent (EventVariant event)
     const auto& context = *dispatchContext;
 
     // Never earlier than the event being dispatched (nor NaN): in front of it, that event would
-    // be dispatched a second time.
+    // be dispatched a second time. A dispatched event without a usable time sets no floor.
     const auto dispatchedTime = eventTime (*context.event);
-    if (hasEventTime (event) && ! (eventTime (event) >= dispatchedTime))
+    if (! std::isnan (dispatchedTime) && hasEventTime (event) && ! (eventTime (event) >= dispatchedTime))
         setEventTime (event, dispatchedTime);
 
     if (auto* clock = std::get_if<ClockEvent> (&event))
@@ -144,7 +144,8 @@ void EngineCore::applyOneSampleRule (ClockEvent& clock, const DispatchContext& c
         const auto& candidate = position == context.position ? *context.event : dispatchList[position];
         const auto candidateTime = eventTime (candidate);
 
-        if (time - candidateTime > msPerSample)
+        // Stops at the first event further back than one sample, or at one without a usable time.
+        if (! (time - candidateTime <= msPerSample))
             return;
 
         if (const auto* earlier = std::get_if<ClockEvent> (&candidate))

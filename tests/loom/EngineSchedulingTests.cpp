@@ -148,6 +148,41 @@ INSTANTIATE_TEST_SUITE_P (Cases, EventsScheduledDuringDispatch, ::testing::Value
     DuringDispatchCase { "nanTime", std::numeric_limits<double>::quiet_NaN(), { 1, 2, 9, 3 }, { 12.0 }, 5.0 }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
+// An event that carries no usable time neither drags later events to NaN nor lets the
+// one-sample rule reach past it.
+TEST_F (EngineFixture, EventWithoutUsableTimeLeavesOthersScheduledDuringDispatchAlone)
+{
+    constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+
+    // A parameter bang at NaN schedules tag 9 for 7 ms, inside the window.
+    patcher->onEvent = [&] (const LoomTest::Call& call)
+    {
+        if (call.kind == "parameterBang" && call.index == 1.0)
+            scheduleTagged (9, 7.0);
+    };
+    scheduleTagged (1, nan);
+    engine.processEventsUntil (10.0);
+
+    EXPECT_EQ (patcher->indices ("parameterBang"), (std::vector<double> { 1, 9 }));
+    EXPECT_EQ (patcher->calls.back().time, 7.0);
+    EXPECT_TRUE (engine.scheduledEvents.empty());
+
+    // A clock at NaN is further back than one sample from a clock re-armed for 10 ms.
+    patcher->calls.clear();
+    patcher->onEvent = [&] (const LoomTest::Call& call)
+    {
+        if (call.kind == "parameterBang")
+            engine.scheduleClockEvent (nullptr, clockA, 10.0);
+    };
+    engine.scheduleClockEvent (nullptr, clockA, nan);
+    scheduleTagged (2, 10.0);
+    engine.processEventsUntil (10.0);
+
+    EXPECT_EQ (patcher->kinds(), (std::vector<std::string> { "clock", "parameterBang", "clock" }));
+    EXPECT_EQ (patcher->calls.back().time, 10.0);
+    EXPECT_TRUE (engine.scheduledEvents.empty());
+}
+
 TEST_F (EngineFixture, EventScheduledInThePastIsNeverDispatchedTwice)
 {
     int clockFirings = 0;
