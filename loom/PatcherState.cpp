@@ -106,9 +106,9 @@ bool PatcherState::isEmpty() const
 
 void PatcherState::add (const char* key, float value) { insert (key, ValueHolder (std::in_place_index<ValueHolder::floatValue>, value)); }
 void PatcherState::add (const char* key, double value) { insert (key, ValueHolder (std::in_place_index<ValueHolder::doubleValue>, value)); }
-void PatcherState::add (const char* key, std::int64_t value) { insert (key, ValueHolder (std::in_place_index<ValueHolder::intValue>, value)); }
+void PatcherState::add (const char* key, long value) { insert (key, ValueHolder (std::in_place_index<ValueHolder::intValue>, value)); }
 void PatcherState::add (const char* key, std::uint32_t value) { insert (key, ValueHolder (std::in_place_index<ValueHolder::uint32Value>, value)); }
-void PatcherState::add (const char* key, std::uint64_t value) { insert (key, ValueHolder (std::in_place_index<ValueHolder::uint64Value>, value)); }
+void PatcherState::add (const char* key, unsigned long long value) { insert (key, ValueHolder (std::in_place_index<ValueHolder::uint64Value>, value)); }
 void PatcherState::add (const char* key, bool value) { insert (key, ValueHolder (std::in_place_index<ValueHolder::boolValue>, value)); }
 
 void PatcherState::add (const char* key, HolderPtr<ExternalBase>& value)
@@ -148,9 +148,9 @@ void PatcherState::add (const char* key, const char* value)
 
 float PatcherState::getFloat (const char* key) { return typedValue<float> (key); }
 double PatcherState::getDouble (const char* key) { return typedValue<double> (key); }
-std::int64_t PatcherState::getInt (const char* key) { return typedValue<std::int64_t> (key); }
+long PatcherState::getInt (const char* key) { return typedValue<long> (key); }
 std::uint32_t PatcherState::getUInt32 (const char* key) { return typedValue<std::uint32_t> (key); }
-std::uint64_t PatcherState::getUInt64 (const char* key) { return typedValue<std::uint64_t> (key); }
+unsigned long long PatcherState::getUInt64 (const char* key) { return typedValue<unsigned long long> (key); }
 bool PatcherState::getBool (const char* key) { return typedValue<bool> (key); }
 
 HolderPtr<ExternalBase> PatcherState::getExternalPtr (const char* key)

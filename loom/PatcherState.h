@@ -31,9 +31,9 @@ public:
 
     void add (const char* key, float value) override;
     void add (const char* key, double value) override;
-    void add (const char* key, std::int64_t value) override;
+    void add (const char* key, long value) override;
     void add (const char* key, std::uint32_t value) override;
-    void add (const char* key, std::uint64_t value) override;
+    void add (const char* key, unsigned long long value) override;
     void add (const char* key, bool value) override;
     void add (const char* key, HolderPtr<ExternalBase>& value) override;
     void add (const char* key, PatcherEventTarget* value) override;
@@ -45,9 +45,9 @@ public:
 
     float getFloat (const char* key) override;
     double getDouble (const char* key) override;
-    std::int64_t getInt (const char* key) override;
+    long getInt (const char* key) override;
     std::uint32_t getUInt32 (const char* key) override;
-    std::uint64_t getUInt64 (const char* key) override;
+    unsigned long long getUInt64 (const char* key) override;
     bool getBool (const char* key) override;
     HolderPtr<ExternalBase> getExternalPtr (const char* key) override;
     PatcherEventTarget* getEventTarget (const char* key) override;

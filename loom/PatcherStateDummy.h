@@ -21,9 +21,9 @@ public:
 
     void add (const char*, float) override {}
     void add (const char*, double) override {}
-    void add (const char*, std::int64_t) override {}
+    void add (const char*, long) override {}
     void add (const char*, std::uint32_t) override {}
-    void add (const char*, std::uint64_t) override {}
+    void add (const char*, unsigned long long) override {}
     void add (const char*, bool) override {}
     void add (const char*, HolderPtr<ExternalBase>&) override {}
     void add (const char*, PatcherEventTarget*) override {}
@@ -35,9 +35,9 @@ public:
 
     float getFloat (const char*) override { return 0.0f; }
     double getDouble (const char*) override { return 0.0; }
-    std::int64_t getInt (const char*) override { return 0; }
+    long getInt (const char*) override { return 0; }
     std::uint32_t getUInt32 (const char*) override { return 0; }
-    std::uint64_t getUInt64 (const char*) override { return 0; }
+    unsigned long long getUInt64 (const char*) override { return 0; }
     bool getBool (const char*) override { return false; }
     HolderPtr<ExternalBase> getExternalPtr (const char*) override { return {}; }
     PatcherEventTarget* getEventTarget (const char*) override { return nullptr; }

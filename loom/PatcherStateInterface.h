@@ -30,9 +30,9 @@ public:
     // add never overwrites: a key that exists keeps its value (moved arguments are still emptied).
     virtual void add (const char* key, float value) = 0;
     virtual void add (const char* key, double value) = 0;
-    virtual void add (const char* key, std::int64_t value) = 0;
+    virtual void add (const char* key, long value) = 0;
     virtual void add (const char* key, std::uint32_t value) = 0;
-    virtual void add (const char* key, std::uint64_t value) = 0;
+    virtual void add (const char* key, unsigned long long value) = 0;
     virtual void add (const char* key, bool value) = 0;
     virtual void add (const char* key, HolderPtr<ExternalBase>& value) = 0;
     virtual void add (const char* key, PatcherEventTarget* value) = 0;
@@ -46,9 +46,9 @@ public:
     // (an absent key is left behind as an empty entry).
     virtual float getFloat (const char* key) = 0;
     virtual double getDouble (const char* key) = 0;
-    virtual std::int64_t getInt (const char* key) = 0;
+    virtual long getInt (const char* key) = 0;
     virtual std::uint32_t getUInt32 (const char* key) = 0;
-    virtual std::uint64_t getUInt64 (const char* key) = 0;
+    virtual unsigned long long getUInt64 (const char* key) = 0;
     virtual bool getBool (const char* key) = 0;
     virtual HolderPtr<ExternalBase> getExternalPtr (const char* key) = 0;
     virtual PatcherEventTarget* getEventTarget (const char* key) = 0;

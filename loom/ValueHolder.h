@@ -24,7 +24,7 @@ using SubStateArray = std::unordered_map<std::uint64_t, std::shared_ptr<ValueHol
 using ValueHolderVariant = std::variant<std::monostate,                     // 0 empty
                                         float,                              // 1
                                         double,                             // 2
-                                        std::int64_t,                       // 3
+                                        long,                               // 3
                                         std::uint32_t,                      // 4
                                         bool,                               // 5
                                         HolderPtr<ExternalBase>,            // 6 owned external object
@@ -36,7 +36,7 @@ using ValueHolderVariant = std::variant<std::monostate,                     // 0
                                         MultiDataRef,                       // 12
                                         double*,                            // 13 signal, not owned
                                         String,                             // 14
-                                        std::uint64_t>;                     // 15
+                                        unsigned long long>;                // 15
 
 // One value of a patcher state; the kind number is the variant index.
 class ValueHolder : public ValueHolderVariant

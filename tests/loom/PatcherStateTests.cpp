@@ -121,9 +121,10 @@ TEST_F (PatcherStateTest, EveryKindRoundTripsThroughItsGetter)
 
     state.add ("f", 1.5f);
     state.add ("d", 2.25);
-    state.add ("i", std::int64_t { -7 });
+    // long and unsigned long long are the stored integer kinds, whatever the fixed-width aliases are.
+    state.add ("i", -7L);
     state.add ("u32", std::uint32_t { 4000000000u });
-    state.add ("u64", std::uint64_t { 18446744073709551615ull });
+    state.add ("u64", 18446744073709551615ull);
     state.add ("b", true);
     state.add ("target", target);
     state.add ("signal", signal);
@@ -144,6 +145,9 @@ TEST_F (PatcherStateTest, EveryKindRoundTripsThroughItsGetter)
     ASSERT_EQ (list.size(), 3u);
     EXPECT_EQ (list[2], 3.0);
     EXPECT_EQ (list.getCapacity(), 8u);
+
+    EXPECT_EQ (state.getMap().at (Loom::String ("i")).getKind(), Loom::ValueHolder::intValue);
+    EXPECT_EQ (state.getMap().at (Loom::String ("u64")).getKind(), Loom::ValueHolder::uint64Value);
 }
 
 TEST_F (PatcherStateTest, AddNeverOverwrites)
