@@ -5,7 +5,6 @@
 #include "Subpatcher_41.h"
 #include "Subpatcher_42.h"
 
-#include <loom/ListOperations.h>
 #include <loom/PatcherStateInterface.h>
 
 #include <algorithm>

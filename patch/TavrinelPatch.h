@@ -7,6 +7,7 @@
 #include <loom/DataRef.h>
 #include <loom/DataViewRef.h>
 #include <loom/Float64Buffer.h>
+#include <loom/ListOperations.h>
 #include <loom/UniquePtr.h>
 #include <loom/listbase.h>
 
@@ -81,6 +82,19 @@ public:
     Subpatcher_42& getTableFiller() const noexcept { return *tableFiller; }
 
     const DataRef& getTable() const noexcept { return poke; }
+
+    // The list operations the generated code calls by these names.
+    template <typename K, typename C>
+    static void listquicksort (listbase<K>& keys, listbase<C>& companion, std::int64_t low, std::int64_t high)
+    {
+        Loom::listquicksort (keys, companion, low, high);
+    }
+
+    template <typename T>
+    static void listswapelements (listbase<T>& values, std::int64_t i, std::int64_t j)
+    {
+        Loom::listswapelements (values, i, j);
+    }
     const NumberBox& getAmountBox() const noexcept { return amountBox; }
 
 private:

@@ -242,6 +242,19 @@ TEST_F (PatchFixture, TagNumbersResolveThroughTheTopLevelAndEveryPart)
         EXPECT_STREQ (patch->resolveTag (c.number), c.text) << c.number;
 }
 
+TEST (TavrinelPatchLists, QuicksortCarriesTheCompanionAndSwapExchangesTwoElements)
+{
+    listbase<double> keys { 3.0, 1.0, 2.0 };
+    listbase<double> companion { 30.0, 10.0, 20.0 };
+    TavrinelPatch::listquicksort (keys, companion, 0, 2);
+
+    EXPECT_EQ (std::vector<double> (keys.begin(), keys.end()), (std::vector<double> { 1.0, 2.0, 3.0 }));
+    EXPECT_EQ (std::vector<double> (companion.begin(), companion.end()), (std::vector<double> { 10.0, 20.0, 30.0 }));
+
+    TavrinelPatch::listswapelements (companion, 0, 2);
+    EXPECT_EQ (std::vector<double> (companion.begin(), companion.end()), (std::vector<double> { 30.0, 20.0, 10.0 }));
+}
+
 TEST_F (PatchFixture, ControlMessagesReachTheirObjects)
 {
     processBlocks (1 + blocksPastGlide);
