@@ -22,13 +22,15 @@ for name in "Automatic Gain Compensation" "Link" "Bypass" "Input Gain" "Output G
   grep -qF "rdfs:label \"$name\" ;" "$ttl" || fail "parameter \"$name\" missing"
 done
 
-# A private JACK server, so nothing of the machine's is touched.
-export JACK_DEFAULT_SERVER="tavrinel-test-$$"
+# A private JACK server, so nothing of the machine's is touched. Its name follows the work folder, not
+# the process: JACK reclaims a dead server's registry entry only for the same name, and it has room for
+# just eight, so a run that was killed must not cost a slot for good.
+export JACK_DEFAULT_SERVER="tavrinel-test-$(printf '%s' "$work" | cksum | cut -d' ' -f1)"
 export JACK_NO_AUDIO_RESERVATION=1
 pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+cleanup() { # the client first, then the server it uses
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; wait "${pids[i]}" 2>/dev/null || true; done
 }
 trap cleanup EXIT
 

@@ -5,6 +5,8 @@
 #include <loom/PatcherStateInterface.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,8 +80,9 @@ public:
     {
         if (index < ids.size())
             return ids[index].c_str();
-        fallbackId = "p" + std::to_string (index);
-        return fallbackId.c_str();
+        // Formatted into a fixed buffer: g++ 12 warns falsely on the std::string forms of this.
+        std::snprintf (fallbackId.data(), fallbackId.size(), "p%llu", static_cast<unsigned long long> (index));
+        return fallbackId.data();
     }
 
     void getParameterInfo (Loom::ParameterIndex, Loom::ParameterInfo*) const override {}
@@ -227,7 +230,7 @@ private:
     }
 
     int* destroyed = nullptr;
-    mutable std::string fallbackId;
+    mutable std::array<char, 24> fallbackId {};
 };
 
 } // namespace LoomTest
