@@ -79,10 +79,16 @@ public:
         void prepare (double sampleRate, double seconds) noexcept;
         void step (double meanSquare) noexcept
         {
-            // An indexed pick rather than a branch: on noise the comparison is a coin toss that a branch
-            // would mispredict every other sample.
-            const double coefficients[2] { release, attack };
-            const double c = coefficients[meanSquare > level ? 1 : 0];
+            // With equal coefficients (as the gain match sets them) the pick is skipped: it would put a
+            // comparison with the level into the recursion, which is what bounds this loop's speed.
+            // Otherwise an indexed pick rather than a branch: on noise the comparison is a coin toss
+            // that a branch would mispredict every other sample.
+            double c = attack;
+            if (attack != release)
+            {
+                const double coefficients[2] { release, attack };
+                c = coefficients[meanSquare > level ? 1 : 0];
+            }
             level = (level - meanSquare) * c + meanSquare;
         }
     };
