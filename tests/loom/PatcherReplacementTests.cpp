@@ -249,9 +249,16 @@ TEST (PatcherReplacement, ReplacingWhileTheAudioThreadProcessesNeverOverlapsABlo
         }
     });
 
+    // At least 1.5 s, then on until both threads have done enough to mean something: a loaded machine
+    // can starve either of them for a while.
     int replacements = 0, refused = 0;
-    const auto until = std::chrono::steady_clock::now() + 1500ms;
-    while (std::chrono::steady_clock::now() < until)
+    const auto started = std::chrono::steady_clock::now();
+    const auto enough = [&]
+    {
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        return elapsed > 30s || (elapsed > 1500ms && replacements > 100 && blocks.load() > 100);
+    };
+    while (! enough())
     {
         if (engine.setPatcher (makePatcher()))
             ++replacements;
