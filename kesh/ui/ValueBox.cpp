@@ -22,6 +22,14 @@ juce::Rectangle<int> ValueBox::textArea (int width, int height) noexcept
     return { 4, 0, std::max (width - 8, 0), height };
 }
 
+juce::TextEditor* ValueBox::createEditorComponent()
+{
+    auto* ed = juce::Label::createEditorComponent();
+    ed->setJustification (getJustificationType());
+    ed->setIndents (2, 0); // even margins (the editor keeps 2 pixels on the right), so centring is true
+    return ed;
+}
+
 void ValueBox::paint (juce::Graphics& g)
 {
     if (drawBackground)

@@ -21,6 +21,10 @@ public:
 
     static constexpr float cornerRadius = 4.0f;
 
+protected:
+    // The typed text sits where the value was shown.
+    juce::TextEditor* createEditorComponent() override;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ValueBox)
 };
