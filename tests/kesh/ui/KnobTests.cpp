@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include "kesh/ui/Colours.h"
+#include "kesh/ui/Fonts.h"
 #include "kesh/ui/Knob.h"
 
 #include <gtest/gtest.h>
@@ -535,4 +536,13 @@ TEST (ValueBox, IsACentredLabelEditedByDoubleClick)
     EXPECT_EQ (box.findColour (juce::Label::textColourId), kesh::ui::colours::text);
     EXPECT_EQ (kesh::ui::ValueBox::textArea (78, 20), juce::Rectangle<int> (4, 0, 70, 20));
     EXPECT_EQ (kesh::ui::ValueBox::textArea (6, 20), juce::Rectangle<int> (4, 0, 0, 20));
+
+    // Typing happens where the value was shown, in the box's own font.
+    box.setFont (kesh::ui::font (20.0f, false));
+    box.setSize (150, 50);
+    box.showEditor();
+    ASSERT_NE (box.getCurrentTextEditor(), nullptr);
+    EXPECT_EQ (box.getCurrentTextEditor()->getJustificationType(), juce::Justification::centred);
+    EXPECT_EQ (box.getCurrentTextEditor()->getFont(), box.getFont());
+    box.hideEditor (true);
 }
