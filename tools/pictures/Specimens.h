@@ -5,3 +5,4 @@
 // Each widget family adds its specimens to the gallery.
 void addThemeSpecimens (Gallery& gallery, juce::LookAndFeel& lookAndFeel);
 void addButtonSpecimens (Gallery& gallery);
+void addSelectorSpecimens (Gallery& gallery);
