@@ -36,6 +36,7 @@ int main (int argc, char** argv)
         addThemeSpecimens (gallery, lookAndFeel);
         addButtonSpecimens (gallery);
         addSelectorSpecimens (gallery);
+        addSheetSpecimens (gallery);
         for (auto& file : gallery.write (out, "widget-", lookAndFeel, { 1, 2 }))
         {
             std::cout << file.getFullPathName() << "\n";

@@ -6,3 +6,4 @@
 void addThemeSpecimens (Gallery& gallery, juce::LookAndFeel& lookAndFeel);
 void addButtonSpecimens (Gallery& gallery);
 void addSelectorSpecimens (Gallery& gallery);
+void addSheetSpecimens (Gallery& gallery);

@@ -1,3 +1,5 @@
+#include "GeometryPrinters.h"
+
 #include "kesh/ui/AspectConstrainer.h"
 
 #include <gtest/gtest.h>

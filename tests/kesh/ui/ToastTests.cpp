@@ -1,3 +1,4 @@
+#include "GeometryPrinters.h"
 #include "SyntheticMouse.h"
 
 #include "kesh/ui/Toast.h"
