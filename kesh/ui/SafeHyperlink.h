@@ -5,6 +5,7 @@
 namespace kesh::ui
 {
 // A hyperlink that opens its address through openUrl: JUCE's own link passes the address through a shell on Linux.
+// The address lives here, not in the base class's URL.
 class SafeHyperlink : public juce::HyperlinkButton
 {
 public:
