@@ -20,7 +20,12 @@ public:
         int x = margin, h = 0;
         for (auto& [state, component] : cells)
         {
+            // Showing a button resets its hover or pressed state to the real mouse's; keep the one the specimen set.
+            auto* button = dynamic_cast<juce::Button*> (component);
+            const auto buttonState = button != nullptr ? button->getState() : juce::Button::buttonNormal;
             addAndMakeVisible (component);
+            if (button != nullptr)
+                button->setState (buttonState);
             component->setTopLeftPosition (x, margin + titleHeight);
             x += std::max (component->getWidth(), 90) + gap;
             h = std::max (h, component->getHeight());

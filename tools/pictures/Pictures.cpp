@@ -35,6 +35,9 @@ int main (int argc, char** argv)
         Gallery gallery;
         addThemeSpecimens (gallery, lookAndFeel);
         addKnobSpecimens (gallery);
+        addButtonSpecimens (gallery);
+        addSelectorSpecimens (gallery);
+        addSheetSpecimens (gallery);
         for (auto& file : gallery.write (out, "widget-", lookAndFeel, { 1, 2 }))
         {
             std::cout << file.getFullPathName() << "\n";
