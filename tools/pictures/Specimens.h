@@ -4,3 +4,4 @@
 
 // Each widget family adds its specimens to the gallery.
 void addThemeSpecimens (Gallery& gallery, juce::LookAndFeel& lookAndFeel);
+void addPresetBrowserSpecimens (Gallery& gallery);
