@@ -35,6 +35,7 @@ int main (int argc, char** argv)
         Gallery gallery;
         addThemeSpecimens (gallery, lookAndFeel);
         addPresetBrowserSpecimens (gallery);
+        addMeterSpecimens (gallery);
         for (auto& file : gallery.write (out, "widget-", lookAndFeel, { 1, 2 }))
         {
             std::cout << file.getFullPathName() << "\n";

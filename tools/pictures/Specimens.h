@@ -5,3 +5,4 @@
 // Each widget family adds its specimens to the gallery.
 void addThemeSpecimens (Gallery& gallery, juce::LookAndFeel& lookAndFeel);
 void addPresetBrowserSpecimens (Gallery& gallery);
+void addMeterSpecimens (Gallery& gallery);
