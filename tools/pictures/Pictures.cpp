@@ -38,6 +38,8 @@ int main (int argc, char** argv)
         addButtonSpecimens (gallery);
         addSelectorSpecimens (gallery);
         addSheetSpecimens (gallery);
+        addPresetBrowserSpecimens (gallery);
+        addMeterSpecimens (gallery);
         for (auto& file : gallery.write (out, "widget-", lookAndFeel, { 1, 2 }))
         {
             std::cout << file.getFullPathName() << "\n";

@@ -8,3 +8,5 @@ void addKnobSpecimens (Gallery& gallery);
 void addButtonSpecimens (Gallery& gallery);
 void addSelectorSpecimens (Gallery& gallery);
 void addSheetSpecimens (Gallery& gallery);
+void addPresetBrowserSpecimens (Gallery& gallery);
+void addMeterSpecimens (Gallery& gallery);
