@@ -48,6 +48,29 @@ void LevelMeter::stepShownLevels() noexcept
         shownLevels[i] = decay (shownLevels[i], live[i], i < 2 ? rmsStepDb : peakStepDb);
 }
 
+bool LevelMeter::showsSomethingNew() const noexcept
+{
+    // Below the floor every level draws the same empty bar.
+    auto visible = [] (float db) { return std::isfinite (db) ? std::max (db, silenceDb) : db; };
+    for (size_t i = 0; i < shownLevels.size(); ++i)
+        if (visible (shownLevels[i]) != visible (paintedLevels[i]))
+            return true;
+    return visible (meter.maxTruePeakDb.load (std::memory_order_relaxed)) != visible (paintedTruePeak);
+}
+
+void LevelMeter::advance()
+{
+    stepShownLevels();
+    if (showsSomethingNew())
+        repaint();
+}
+
+void LevelMeter::resetTruePeak()
+{
+    meter.maxTruePeakDb.exchange (resetDb);
+    repaint();
+}
+
 juce::Colour LevelMeter::peakColour (float db) noexcept
 {
     return db > 0.0f ? kesh::ui::colours::red : kesh::ui::colours::neon;
@@ -113,6 +136,8 @@ void LevelMeter::paint (juce::Graphics& g)
     paintBar (g, 4.0f + bw + 3.0f, bw, shownLevels[1], shownLevels[3]);
 
     const float t = meter.maxTruePeakDb.load();
+    paintedLevels = shownLevels;
+    paintedTruePeak = t;
     if (t > silenceDb)
     {
         g.setColour (truePeakColour (t));

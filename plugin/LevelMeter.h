@@ -29,6 +29,12 @@ public:
     /** Steps the four shown levels towards the record (RMS by 0.9 dB, peaks by 0.6 dB); the caller repaints. */
     void stepShownLevels() noexcept;
 
+    /** One timer tick: steps the shown levels and repaints only when what the meter shows has changed. */
+    void advance();
+
+    /** Clears the record's maximum true peak (as a click does, without calling onReset) and repaints. */
+    void resetTruePeak();
+
     /** Peak line: red above 0 dB. */
     static juce::Colour peakColour (float db) noexcept;
 
@@ -47,6 +53,11 @@ public:
     std::array<float, 4> shownLevels { -120.0f, -120.0f, -120.0f, -120.0f };
 
 private:
+    bool showsSomethingNew() const noexcept;
+
+    std::array<float, 4> paintedLevels { -120.0f, -120.0f, -120.0f, -120.0f };
+    float paintedTruePeak = -120.0f;
+
     void paintBar (juce::Graphics& g, float x, float barWidth, float rms, float peak) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeter)

@@ -22,7 +22,11 @@ Readout::~Readout() = default;
 
 juce::String Readout::levelText (float db)
 {
-    return db > silenceDb ? juce::String (db, 1) : juce::String ("-inf");
+    if (! (db > silenceDb))
+        return "-inf";
+    const auto text = juce::String (db, 1);
+    // A level just under 0 dB rounds to zero: no minus sign on it.
+    return text == "-0.0" ? juce::String ("0.0") : text;
 }
 
 juce::Colour Readout::truePeakColour (float db) noexcept
@@ -39,6 +43,25 @@ void Readout::mouseDown (const juce::MouseEvent&)
     repaint();
 }
 
+juce::String Readout::truePeakKey (float db)
+{
+    // The text and its colour: 0.04 and 0.0 read alike but only one is red.
+    return levelText (db) + (db > 0.0f ? "+" : "");
+}
+
+void Readout::refresh()
+{
+    const auto rms = std::max (meter.rmsDbL.load (std::memory_order_relaxed), meter.rmsDbR.load (std::memory_order_relaxed));
+    if (truePeakKey (meter.maxTruePeakDb.load()) != paintedTruePeak || levelText (rms) != paintedRms)
+        repaint();
+}
+
+void Readout::resetTruePeak()
+{
+    meter.maxTruePeakDb.exchange (resetDb);
+    repaint();
+}
+
 void Readout::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
@@ -47,6 +70,8 @@ void Readout::paint (juce::Graphics& g)
 
     const float t = meter.maxTruePeakDb.load();
     const float r = std::max (meter.rmsDbL.load (std::memory_order_relaxed), meter.rmsDbR.load (std::memory_order_relaxed));
+    paintedTruePeak = truePeakKey (t);
+    paintedRms = levelText (r);
 
     const float rowHeight = std::max (h - 10.0f, 0.0f) / 2.0f;
     const juce::Rectangle<float> rows[] { { 0.0f, 5.0f, w, rowHeight }, { 0.0f, 5.0f + rowHeight, w, rowHeight } };

@@ -23,11 +23,21 @@ public:
     /** The true-peak value's colour: red above 0 dB. */
     static juce::Colour truePeakColour (float db) noexcept;
 
+    /** One timer tick: repaints only when a shown number has changed. */
+    void refresh();
+
+    /** Clears the record's maximum true peak (as a click does, without calling onReset) and repaints. */
+    void resetTruePeak();
+
     /** Called after a click has reset the record's maximum true peak. */
     std::function<void()> onReset;
 
     TavrinelEngine::Meter& meter;
 
 private:
+    static juce::String truePeakKey (float db);
+
+    juce::String paintedTruePeak, paintedRms;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Readout)
 };
