@@ -303,15 +303,13 @@ void TavrinelProcessor::copyToOtherSlot()
 juce::File TavrinelProcessor::getPresetFolder() const
 {
     auto root = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-    const auto testRoot = juce::SystemStats::getEnvironmentVariable (testDataVariable, {});
 
-    // Only a folder that exists, named by a full path: a relative or "~" path would resolve against
-    // whatever the host's working folder happens to be.
-    if (testRoot.startsWithChar (juce::File::getSeparatorChar()) && juce::File (testRoot).isDirectory())
-        root = juce::File (testRoot);
+    // A relative name is taken from the working folder, as a shell would take it.
+    if (const auto testRoot = juce::SystemStats::getEnvironmentVariable (testDataVariable, {}); testRoot.isNotEmpty())
+        root = juce::File::getCurrentWorkingDirectory().getChildFile (testRoot);
 
     const auto folder = root.getChildFile (presetFolderName);
-    folder.createDirectory();
+    folder.createDirectory(); // creates the test folder too when it is missing
     return folder;
 }
 

@@ -72,23 +72,37 @@ const char* const sealedPlaintext = R"(<preset Compensation="True"><PARAM id="ta
                                     R"(<PARAM id="NoSuch" value="1"/><PARAM id="" value="1"/><PARAM id="InputGain"/></preset>)";
 } // namespace
 
-TEST (PresetFolder, UsesTheTestFolderOnlyWhenItIsAnExistingAbsoluteFolder)
+TEST (PresetFolder, UsesTheTestFolderWhenSetAndNotEmptyAndCreatesIt)
 {
     TavrinelProcessor processor;
-    const auto testFolder = testDataDir().getChildFile ("Tavrinel Presets");
-    testFolder.deleteRecursively();
-    EXPECT_EQ (processor.getPresetFolder(), testFolder);
-    EXPECT_TRUE (testFolder.isDirectory());
-
-    const auto documents = runRoot().getChildFile ("Documents").getChildFile ("Tavrinel Presets");
     const auto kept = testDataDir().getFullPathName();
-    for (const auto* value : { "", "relative/folder", "~", "/no/such/folder" })
+    const auto keptWorkingFolder = juce::File::getCurrentWorkingDirectory();
+    const auto work = runRoot().getChildFile ("work");
+    ASSERT_TRUE (work.createDirectory());
+    ASSERT_TRUE (work.setAsCurrentWorkingDirectory());
+
+    // HOME is this run's own folder, so "~" and the documents folder both lie inside it.
+    const auto missing = runRoot().getChildFile ("missing").getChildFile ("deeper");
+    struct Case { const char* value; juce::File root; };
+    const Case cases[] = {
+        { "", runRoot().getChildFile ("Documents") },
+        { kept.toRawUTF8(), testDataDir() },
+        { missing.getFullPathName().toRawUTF8(), missing },
+        { "relative/folder", work.getChildFile ("relative/folder") },
+        { "~/from-home", runRoot().getChildFile ("from-home") },
+    };
+
+    for (const auto& c : cases)
     {
-        ::setenv ("KESH_TEST_DATA_DIR", value, 1);
-        EXPECT_EQ (processor.getPresetFolder(), documents) << value;
+        SCOPED_TRACE (c.value);
+        c.root.getChildFile ("Tavrinel Presets").deleteRecursively();
+        ::setenv ("KESH_TEST_DATA_DIR", c.value, 1);
+        EXPECT_EQ (processor.getPresetFolder(), c.root.getChildFile ("Tavrinel Presets"));
+        EXPECT_TRUE (c.root.getChildFile ("Tavrinel Presets").isDirectory());
     }
+
     ::setenv ("KESH_TEST_DATA_DIR", kept.toRawUTF8(), 1);
-    EXPECT_TRUE (documents.isDirectory());
+    keptWorkingFolder.setAsCurrentWorkingDirectory();
 }
 
 TEST_F (PresetFiles, ListingShowsBothExtensionsSortedWithoutSubfolders)
