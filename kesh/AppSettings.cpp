@@ -3,6 +3,7 @@
 #include "kesh/Files.h"
 #include "kesh/XmlText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kesh
@@ -135,6 +136,12 @@ void AppSettings::State::addPending (const juce::String& key, const juce::String
     pending.set (key, text);
 }
 
+bool AppSettings::State::hasPending()
+{
+    const std::lock_guard guard (pendingLock);
+    return pending.size() > 0;
+}
+
 void AppSettings::State::flush()
 {
     const std::lock_guard writing (writeLock);
@@ -152,8 +159,9 @@ void AppSettings::State::flush()
     const std::lock_guard merging (fileMergeLock());
     juce::PropertySet merged (false);
 
-    if (load (file, merged) == FileStatus::unparseable && ! keepAside (file))
-        return;
+    // The changes outweigh a file that can't be read: they are written even when it can't be kept aside.
+    if (load (file, merged) == FileStatus::unparseable)
+        keepAside (file);
 
     for (int i = 0; i < changes.size(); ++i)
         merged.setValue (changes.getAllKeys()[i], changes.getAllValues()[i]);
@@ -163,32 +171,83 @@ void AppSettings::State::flush()
 }
 
 //==============================================================================
+namespace
+{
+// Writers whose thread outlived the shutdown wait, until that thread has ended. Never destroyed: a store
+// may close while the process tears down its statics.
+std::mutex& parkingLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+std::vector<AppSettings::Writer*>& parkedWriters()
+{
+    static auto* writers = new std::vector<AppSettings::Writer*>;
+    return *writers;
+}
+} // namespace
+
 std::shared_ptr<AppSettings::Writer> AppSettings::Writer::acquire()
 {
     static auto* registryLock = new std::mutex;
     static auto* current = new std::weak_ptr<Writer>;
 
+    deleteEndedWriters();
     const std::lock_guard guard (*registryLock);
 
     if (auto running = current->lock())
         return running;
 
-    auto created = std::make_shared<Writer>();
-    created->startThread (juce::Thread::Priority::low);
+    auto created = start (std::make_unique<Writer>());
     *current = created;
     return created;
 }
 
+std::shared_ptr<AppSettings::Writer> AppSettings::Writer::start (std::unique_ptr<Writer> writer)
+{
+    writer->startThread (juce::Thread::Priority::low);
+    return { writer.release(), &Writer::retire };
+}
+
+void AppSettings::Writer::retire (Writer* writer)
+{
+    writer->signalThreadShouldExit();
+    writer->wake.signal();
+    writer->notify();
+    const bool ended = writer->waitForThreadToExit (shutdownWaitMs);
+    writer->drain();
+
+    if (ended)
+    {
+        delete writer;
+        return;
+    }
+
+    const std::lock_guard guard (parkingLock());
+    parkedWriters().push_back (writer);
+}
+
+void AppSettings::Writer::deleteEndedWriters()
+{
+    std::vector<Writer*> ended;
+
+    {
+        const std::lock_guard guard (parkingLock());
+        auto& parked = parkedWriters();
+        const auto stillRunning = std::partition (parked.begin(), parked.end(), [] (Writer* w) { return w->isThreadRunning(); });
+        ended.assign (stillRunning, parked.end());
+        parked.erase (stillRunning, parked.end());
+    }
+
+    for (auto* writer : ended)
+        delete writer;
+}
+
 AppSettings::Writer::Writer() : juce::Thread ("Keshware settings writer") {}
 
-AppSettings::Writer::~Writer()
-{
-    signalThreadShouldExit();
-    wake.signal();
-    notify();
-    waitForThreadToExit (-1);
-    drain();
-}
+// Reached only once the thread has ended (see retire), so juce::Thread's own stop never waits.
+AppSettings::Writer::~Writer() = default;
 
 void AppSettings::Writer::enqueue (std::weak_ptr<State> stateToFlush)
 {
@@ -220,8 +279,14 @@ void AppSettings::Writer::drain()
         taken.swap (queue);
     }
 
+    // A State with nothing pending is skipped before its write lock, which a stuck flush may hold.
     for (auto& entry : taken)
-        if (auto alive = entry.lock())
-            alive->flush();
+        if (auto alive = entry.lock(); alive != nullptr && alive->hasPending())
+            flush (*alive);
+}
+
+void AppSettings::Writer::flush (State& state)
+{
+    state.flush();
 }
 } // namespace kesh

@@ -50,10 +50,12 @@ public:
     // The file's keys; a missing, broken or refused file gives an empty set.
     static juce::PropertySet read (const juce::File& file);
 
-    // Merges the pending pairs into the file. A file that can't be parsed is kept aside with ".bad" appended first.
+    // Merges the pending pairs into the file. A file that can't be parsed is kept aside with ".bad" appended
+    // first when it can be; the merged pairs are written either way.
     void flush();
 
     void addPending (const juce::String& key, const juce::String& text);
+    bool hasPending();
 
     const juce::File file;
 
@@ -67,18 +69,33 @@ private:
 class AppSettings::Writer : public juce::Thread
 {
 public:
+    // How long letting go of the last reference waits for the thread before writing on the calling thread.
+    static constexpr int shutdownWaitMs = 2000;
+
     // The running writer, started when there is none yet.
     static std::shared_ptr<Writer> acquire();
 
+    // Starts the writer's thread and hands out its owner. Letting go of the last reference asks the thread
+    // to stop, waits up to shutdownWaitMs for it, then drains the queue on the calling thread, so a write
+    // stuck on a blocked disk can't hang the host and no queued key is lost. A thread that is still busy
+    // by then finishes on its own; its writer is deleted once it has ended.
+    static std::shared_ptr<Writer> start (std::unique_ptr<Writer> writer);
+
     Writer();
-    // Waits for the thread to finish what it is writing rather than killing it, then drains once more.
     ~Writer() override;
 
     void enqueue (std::weak_ptr<State> state);
     void run() override;
     void drain();
 
+protected:
+    // One queued State's flush; tests stand in for a disk that blocks.
+    virtual void flush (State& state);
+
 private:
+    static void retire (Writer* writer);
+    static void deleteEndedWriters();
+
     std::mutex queueLock;
     std::vector<std::weak_ptr<State>> queue;
     juce::WaitableEvent wake { false };

@@ -196,32 +196,25 @@ bool writeText (const juce::File& file, const juce::String& text, const WriteHoo
         return false;
 
     const auto temporary = temporarySiblingOf (file).getFullPathName();
-    const auto& renameStep = hooks.rename ? hooks.rename : std::function<int (const char*, const char*)> (systemRename);
+    const auto* tempPath = temporary.toRawUTF8();
+    const auto* targetPath = target.toRawUTF8();
+
+    // O_NOFOLLOW: never write through a link someone planted at our temporary name.
+    const auto writeTemporary = [&] { return hooks.writeTemporary ? hooks.writeTemporary (tempPath, text)
+                                                                  : writeWhole (tempPath, text, O_NOFOLLOW); };
+    const auto renameOntoTarget = [&] { return (hooks.rename ? hooks.rename (tempPath, targetPath) : systemRename (tempPath, targetPath)) == 0; };
 
     for (int attempt = 0; attempt < writeAttempts; ++attempt)
     {
-        // O_NOFOLLOW: never write through a link someone planted at our temporary name.
-        if (writeWhole (temporary.toRawUTF8(), text, O_NOFOLLOW))
-        {
-            if (renameStep (temporary.toRawUTF8(), target.toRawUTF8()) == 0)
-            {
-                // A failed check here means another writer renamed after us; writing in place would
-                // show readers a half-written file, so only the temporary route is retried.
-                if (verify (file, text))
-                    return true;
-            }
-            else
-            {
-                ::unlink (temporary.toRawUTF8());
+        if (writeTemporary() && renameOntoTarget() && verify (file, text))
+            return true;
 
-                if (writeWhole (target.toRawUTF8(), text, 0) && verify (file, text))
-                    return true;
-            }
-        }
-        else
-        {
-            ::unlink (temporary.toRawUTF8());
-        }
+        // Any step of the temporary route failed: a name too long for the file system, a full disk, or
+        // another writer's file renamed over ours. The target itself is written and checked instead.
+        ::unlink (tempPath);
+
+        if (writeWhole (targetPath, text, 0) && verify (file, text))
+            return true;
 
         std::this_thread::sleep_for (writeRetryPause);
     }

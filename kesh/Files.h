@@ -14,7 +14,8 @@ inline constexpr juce::int64 defaultMaxBytes = 64 * 1024 * 1024;
 // The maker's per-user folder ("Keshware" in the user's application-data folder). Named, not created.
 juce::File dataRoot();
 
-// Writes text as UTF-8 through a synced temporary sibling renamed over the target, then reads it back.
+// Writes text as UTF-8 through a synced temporary sibling renamed over the target, then reads it back; when
+// any step of that fails, writes the target itself and reads that back. Up to six attempts, 25 ms apart.
 // True when the file holds exactly text afterwards.
 bool writeText (const juce::File& file, const juce::String& text);
 
@@ -24,10 +25,11 @@ bool readText (const juce::File& file, juce::String& out, juce::int64 maxBytes =
 
 namespace detail
 {
-// Lets tests stand in for the rename step, so the in-place fallback and lost races can be reached.
+// Lets tests stand in for steps of the temporary route, so its failures and lost races can be reached.
 struct WriteHooks
 {
-    std::function<int (const char* from, const char* to)> rename;
+    std::function<int (const char* from, const char* to)> rename;           // 0 on success, like ::rename
+    std::function<bool (const char* path, const juce::String& text)> writeTemporary; // true when written
 };
 
 bool writeText (const juce::File& file, const juce::String& text, const WriteHooks& hooks);

@@ -14,14 +14,10 @@ std::uint32_t readWord (const unsigned char* p) noexcept
     return std::uint32_t (p[0]) | (std::uint32_t (p[1]) << 8) | (std::uint32_t (p[2]) << 16) | (std::uint32_t (p[3]) << 24);
 }
 
-// Empty text gives no element and counts as parsed; other text must be a whole plain document.
-bool parseOptionalXml (const juce::String& text, std::unique_ptr<juce::XmlElement>& out)
+// Strings the reader drops are never looked at; the others must be valid UTF-8 or read as empty.
+bool isKept (int index) noexcept
 {
-    if (text.trim().isEmpty())
-        return true;
-
-    out = kesh::parseXmlText (text);
-    return out != nullptr;
+    return index != 2 && index != 3 && index != 5 && index != 6;
 }
 } // namespace
 
@@ -39,31 +35,22 @@ std::optional<LegacyStateBlob> LegacyStateBlob::parse (const void* data, std::si
     std::array<juce::String, numStrings> strings;
     std::size_t pos = headerBytes;
 
-    for (auto& text : strings)
+    for (int i = 0; i < numStrings && pos < size; ++i)
     {
-        if (pos >= size)
-            break;
-
         const auto* start = reinterpret_cast<const char*> (bytes + pos);
         const auto* zero = static_cast<const char*> (std::memchr (start, 0, size - pos));
         const auto length = zero != nullptr ? std::size_t (zero - start) : size - pos;
 
-        if (! isValidUtf8 (start, length))
-            return std::nullopt;
+        if (isKept (i) && isValidUtf8 (start, length))
+            strings[(size_t) i] = juce::String::fromUTF8 (start, (int) length);
 
-        text = juce::String::fromUTF8 (start, (int) length);
         pos += length + 1;
     }
 
     blob.presetNameA = strings[0];
     blob.presetNameB = strings[1];
-
-    if (! parseOptionalXml (strings[4], blob.menu) || ! parseOptionalXml (strings[7], blob.slotA)
-        || ! parseOptionalXml (strings[8], blob.slotB))
-        return std::nullopt;
-
-    if (blob.slotA == nullptr && blob.slotB == nullptr)
-        return std::nullopt;
-
+    blob.menu = kesh::parseXmlText (strings[4]);
+    blob.slotA = kesh::parseXmlText (strings[7]);
+    blob.slotB = kesh::parseXmlText (strings[8]);
     return blob;
 }

@@ -7,16 +7,18 @@
 
 // The state an earlier generation of the product saved: a bypass byte, two slot words and nine
 // zero-ended UTF-8 strings, among them the two slots' preset names, the old oversampling menu and
-// the two slots' parameter XML. Parsing does not touch any processor; it refuses data that is
-// cut short in its fixed header, holds broken text or XML, or has no slot to apply.
+// the two slots' parameter XML. Parsing does not touch any processor. Each field stands on its own: a
+// name that is not valid UTF-8 reads as empty, and text that is not a plain XML document (empty, broken,
+// not UTF-8, or refused by the bounded XML check) gives no element, which the reader treats as that
+// field's absence. Only data shorter than the fixed header is refused.
 class LegacyStateBlob
 {
 public:
     bool bypass = false;
     bool slotBCurrent = false;
     juce::String presetNameA, presetNameB;
-    std::unique_ptr<juce::XmlElement> menu;         // null when the blob holds no menu
-    std::unique_ptr<juce::XmlElement> slotA, slotB; // null when that slot's text is empty
+    std::unique_ptr<juce::XmlElement> menu;         // null when the blob holds no usable menu
+    std::unique_ptr<juce::XmlElement> slotA, slotB; // null when that slot's text holds no usable XML
 
     static constexpr std::size_t headerBytes = 17;
     static constexpr int numStrings = 9;

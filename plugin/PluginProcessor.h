@@ -66,6 +66,7 @@ public:
 
 private:
     bool restoreCurrentForm (const char* data, std::size_t size);
+    juce::ValueTree withFiniteValues (const juce::ValueTree& stored) const;
     bool restoreV1 (const void* data, int sizeInBytes);
     bool applySlotXml (const juce::XmlElement* slot);
     bool applyPlainPreset (const juce::XmlElement& root);

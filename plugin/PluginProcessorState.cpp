@@ -24,7 +24,6 @@ const juce::Identifier versionId { "version" };
 const juce::Identifier abSlotId { "abSlot" };
 const juce::Identifier roleId { "role" };
 const juce::Identifier presetNameId { "presetName" };
-const juce::Identifier storeParamType { "PARAM" }; // the parameter store's own child type
 const juce::Identifier storeIdId { "id" };
 const juce::Identifier storeValueId { "value" };
 
@@ -40,40 +39,27 @@ const char* const presetWildcard = "*.keshpr;*.keshp";
 const char* const presetExtension = ".keshpr";
 const char* const testDataVariable = "KESH_TEST_DATA_DIR";
 
-// A number read from a tree property, as JUCE reads it; kinds that hold no number give none.
-std::optional<double> numberIn (const juce::var& v)
+// A stored value in the parameter's own units, read as a number the way JUCE reads one (text by its leading
+// number, kinds that hold none as 0), clamped to the parameter's range as JUCE's conversion clamps it. NaN and
+// infinities are refused: they would reach the chain.
+std::optional<float> usableValue (const juce::RangedAudioParameter& param, double value)
 {
-    if (v.isInt() || v.isInt64() || v.isDouble() || v.isBool() || v.isString())
-        return static_cast<double> (v);
-
-    return std::nullopt;
-}
-
-// A value in the parameter's own units that may be applied: finite and inside its range once narrowed
-// to the float it is applied as, so decimal text a hair past an end still names that end.
-std::optional<float> usableValue (const juce::RangedAudioParameter& param, std::optional<double> value)
-{
-    if (! value.has_value() || ! std::isfinite (*value) || std::abs (*value) > (double) std::numeric_limits<float>::max())
+    if (! std::isfinite (value))
         return std::nullopt;
 
-    const auto narrowed = (float) *value;
     const auto& range = param.getNormalisableRange();
-
-    if (narrowed < range.start || narrowed > range.end)
-        return std::nullopt;
-
-    return narrowed;
+    return (float) std::clamp (value, (double) range.start, (double) range.end);
 }
 
 // An int read from a property without overflowing on hostile numbers; 0 when there is none.
 int intIn (const juce::var& v)
 {
-    const auto number = numberIn (v);
+    const auto number = static_cast<double> (v);
 
-    if (! number.has_value() || ! std::isfinite (*number) || std::abs (*number) > (double) std::numeric_limits<int>::max())
+    if (! std::isfinite (number) || std::abs (number) > (double) std::numeric_limits<int>::max())
         return 0;
 
-    return (int) *number;
+    return (int) number;
 }
 
 void setNotifyingHost (juce::RangedAudioParameter& param, float value)
@@ -134,29 +120,12 @@ bool TavrinelProcessor::restoreCurrentForm (const char* data, std::size_t size)
 
     const auto tree = juce::ValueTree::readFromData (data, size);
 
-    if (! tree.hasType (stateType))
+    if (! tree.isValid())
         return false;
 
+    // Whatever the root's type, its store child, slot and other slot are taken.
     if (auto stored = tree.getChildWithName (apvts.state.getType()); stored.isValid())
-    {
-        // A parameter whose stored value is unusable keeps its current value. (Dropping its entry
-        // would not do: the store resets a parameter without an entry to its default.)
-        auto newState = stored.createCopy();
-
-        for (auto entry : newState)
-        {
-            if (! entry.hasType (storeParamType) || ! entry.hasProperty (storeValueId))
-                continue;
-
-            const auto id = entry[storeIdId].toString();
-
-            if (auto* param = apvts.getParameter (id))
-                if (! usableValue (*param, numberIn (entry[storeValueId])).has_value())
-                    entry.setProperty (storeValueId, apvts.getRawParameterValue (id)->load(), nullptr);
-        }
-
-        apvts.replaceState (newState); // takes the store's lock and clears the undo history
-    }
+        apvts.replaceState (withFiniteValues (stored)); // takes the store's lock and clears the undo history
 
     currentSlot = intIn (tree[abSlotId]);
 
@@ -173,6 +142,33 @@ bool TavrinelProcessor::restoreCurrentForm (const char* data, std::size_t size)
     }
 
     return true;
+}
+
+juce::ValueTree TavrinelProcessor::withFiniteValues (const juce::ValueTree& stored) const
+{
+    // The store reads every child whose id names a parameter, whatever the child's type, through its own
+    // conversion: a child without a value resets the parameter to its default and other values are
+    // clamped to the range. A value that conversion would pass on as NaN or infinity keeps the parameter's
+    // current value instead, and one outside the range is stored clamped.
+    auto checked = stored.createCopy();
+
+    for (auto entry : checked)
+    {
+        auto* param = apvts.getParameter (entry[storeIdId].toString());
+
+        if (param == nullptr || ! entry.hasProperty (storeValueId))
+            continue;
+
+        const auto number = static_cast<double> (entry[storeValueId]);
+        const auto& range = param->getNormalisableRange();
+
+        if (const auto value = usableValue (*param, number); ! value.has_value())
+            entry.setProperty (storeValueId, apvts.getRawParameterValue (param->getParameterID())->load(), nullptr);
+        else if (number < range.start || number > range.end)
+            entry.setProperty (storeValueId, *value, nullptr);
+    }
+
+    return checked;
 }
 
 bool TavrinelProcessor::restoreV1 (const void* data, int sizeInBytes)
@@ -254,7 +250,7 @@ void TavrinelProcessor::applyParams (const juce::ValueTree& params)
         if (param == nullptr)
             continue;
 
-        const auto value = usableValue (*param, numberIn (params[name]));
+        const auto value = usableValue (*param, static_cast<double> (params[name]));
 
         if (! value.has_value())
             continue;
@@ -303,15 +299,13 @@ void TavrinelProcessor::copyToOtherSlot()
 juce::File TavrinelProcessor::getPresetFolder() const
 {
     auto root = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-    const auto testRoot = juce::SystemStats::getEnvironmentVariable (testDataVariable, {});
 
-    // Only a folder that exists, named by a full path: a relative or "~" path would resolve against
-    // whatever the host's working folder happens to be.
-    if (testRoot.startsWithChar (juce::File::getSeparatorChar()) && juce::File (testRoot).isDirectory())
-        root = juce::File (testRoot);
+    // A relative name is taken from the working folder, as a shell would take it.
+    if (const auto testRoot = juce::SystemStats::getEnvironmentVariable (testDataVariable, {}); testRoot.isNotEmpty())
+        root = juce::File::getCurrentWorkingDirectory().getChildFile (testRoot);
 
     const auto folder = root.getChildFile (presetFolderName);
-    folder.createDirectory();
+    folder.createDirectory(); // creates the test folder too when it is missing
     return folder;
 }
 

@@ -1,8 +1,13 @@
 // The built VST3 bundle through JUCE's own VST3 hosting, as a host would load it.
+#include "support/StateMutations.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <cstdint>
+
+using namespace stateMutations;
 
 namespace
 {
@@ -93,6 +98,222 @@ TEST (Vst3Host, StateRoundTripKeepsEveryParameter)
     restored->setStateInformation (state.getData(), (int) state.getSize());
     for (int i = 0; i < params.size(); ++i)
         EXPECT_NEAR (restored->getParameters()[i]->getValue(), params[i]->getValue(), 1e-6f) << params[i]->getName (100);
+}
+//==============================================================================
+// The component state the host keeps for the bundle: our blob, then the trailer JUCE's VST3 wrapper adds
+// (a zero word, its private data, the private data's size and "JUCEPrivateData").
+constexpr std::size_t trailerBytes = 8 + 8 + 15;
+
+Bytes trailer (std::uint64_t claimedSize, const Bytes& privateData = {})
+{
+    Bytes out (8, '\0');
+    out += privateData;
+    for (int i = 0; i < 8; ++i)
+        out += (char) ((claimedSize >> (8 * i)) & 0xff);
+    return out + "JUCEPrivateData";
+}
+
+Bytes componentStateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock block;
+    plugin.getStateInformation (block);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    const auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock state;
+
+    if (component == nullptr || ! state.fromBase64Encoding (component->getAllSubText()))
+        return {};
+
+    return { static_cast<const char*> (state.getData()), state.getSize() };
+}
+
+// Our blob inside the component state, when the trailer is the one our bundle writes.
+Bytes blobIn (const Bytes& componentState)
+{
+    if (componentState.size() < trailerBytes || componentState.compare (componentState.size() - trailerBytes, trailerBytes, trailer (0)) != 0)
+        return {};
+
+    return componentState.substr (0, componentState.size() - trailerBytes);
+}
+
+// Hands the bundle a component state exactly as a host restoring a session would.
+void setComponentState (juce::AudioPluginInstance& plugin, const Bytes& state)
+{
+    juce::XmlElement xml ("VST3PluginState");
+    xml.createNewChildElement ("IComponent")->addTextElement (juce::MemoryBlock (state.data(), state.size()).toBase64Encoding());
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary (xml, wrapped);
+    plugin.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+}
+
+bool parametersSane (juce::AudioPluginInstance& plugin)
+{
+    for (auto* param : plugin.getParameters())
+        if (const auto value = param->getValue(); ! std::isfinite (value) || value < 0.0f || value > 1.0f)
+            return false;
+
+    return true;
+}
+
+void makeBusy (juce::AudioPluginInstance& plugin)
+{
+    const float values[] = { 0.0f, 1.0f, 0.0f, 0.75f, 0.25f, 0.5f, 0.25f, 1.0f, 0.5f, 0.3f };
+    for (int i = 0; i < plugin.getParameters().size(); ++i)
+        plugin.getParameters()[i]->setValueNotifyingHost (values[i]);
+}
+
+TEST (Vst3Host, StateWhoseTrailerSizeDoesNotFitIsRefused)
+{
+    auto source = loadTavrinel (48000.0, 512);
+    auto target = loadTavrinel (48000.0, 512);
+    ASSERT_NE (source, nullptr);
+    ASSERT_NE (target, nullptr);
+
+    const auto initial = componentStateOf (*target);
+    const auto blob = blobIn (initial);
+    ASSERT_EQ (blob.compare (0, 4, "TAV2"), 0) << "the bundle's state is not our blob and the wrapper's trailer";
+
+    auto* amount = source->getParameters()[5];
+    amount->setValueNotifyingHost (0.77f);
+    const auto saved = blobIn (componentStateOf (*source));
+    ASSERT_FALSE (saved.empty());
+    const auto whole = (std::uint64_t) (saved.size() + trailerBytes);
+
+    struct Case { const char* name; Bytes state; bool applied; };
+    const Case cases[] = {
+        { "the trailer the wrapper writes", saved + trailer (0), true },
+        { "no trailer", saved, true },
+        { "private data of its stated size", saved + trailer (5, "abcde"), true },
+        // Taken as it stands, this size wraps and hands the processor 64 bytes past the host's buffer.
+        { "size that wraps past the block", saved + trailer (~std::uint64_t (0) - 63), false },
+        { "size of the whole block", saved + trailer (whole), false },
+        { "size one past what the block holds", saved + trailer (saved.size() + 1), false },
+        { "size of 2^63", saved + trailer (std::uint64_t (1) << 63), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setComponentState (*target, initial);
+        ASSERT_EQ (componentStateOf (*target), initial);
+
+        setComponentState (*target, c.state);
+
+        if (c.applied)
+        {
+            EXPECT_NEAR (target->getParameters()[5]->getValue(), 0.77f, 0.006f);
+        }
+        else
+        {
+            EXPECT_EQ (target->getParameters()[5]->getValue(), 0.0f);
+            EXPECT_EQ (componentStateOf (*target), initial);
+        }
+    }
+}
+
+TEST (Vst3Host, NonFiniteValueInAStoreChildOfAnotherTypeReachesNoParameter)
+{
+    auto plugin = loadTavrinel (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    makeBusy (*plugin);
+    const auto before = componentStateOf (*plugin);
+    const auto blob = blobIn (before);
+    ASSERT_FALSE (blob.empty());
+
+    auto tree = juce::ValueTree::readFromData (blob.data() + 4, blob.size() - 4);
+    auto store = tree.getChildWithName ("TavrinelV2");
+    ASSERT_TRUE (store.isValid());
+    store.appendChild (juce::ValueTree ("X").setProperty ("id", "InputGain", nullptr)
+                                            .setProperty ("value", std::numeric_limits<double>::quiet_NaN(), nullptr), nullptr);
+    juce::MemoryOutputStream out;
+    out.write ("TAV2", 4);
+    tree.writeToStream (out);
+
+    const auto inputGain = plugin->getParameters()[3]->getValue();
+    setComponentState (*plugin, Bytes (static_cast<const char*> (out.getData()), out.getDataSize()) + trailer (0));
+
+    EXPECT_EQ (plugin->getParameters()[3]->getValue(), inputGain);
+    EXPECT_TRUE (parametersSane (*plugin));
+    EXPECT_TRUE (storedValuesFinite (blobIn (componentStateOf (*plugin))));
+}
+
+// The processor's own state fuzz, through the wrapper as a host drives it: damaged blobs, store children of
+// other types with hostile values, and trailers whose size lies.
+TEST (Vst3Host, DamagedStatesNeverCrashHangOrApplyAnythingOutOfRange)
+{
+    auto plugin = loadTavrinel (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 256);
+    makeBusy (*plugin);
+    const auto baseline = componentStateOf (*plugin);
+    const auto blob = blobIn (baseline);
+    ASSERT_FALSE (blob.empty());
+
+    juce::Random random (9031);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    int changed = 0, refused = 0;
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        Bytes state;
+        bool mustBeRefused = false;
+
+        switch (i % 6)
+        {
+            case 0: state = randomBytes (random, 400); break;
+            case 1: state = flipped (random, baseline); break;
+            case 2: state = overwritten (random, baseline); break;
+            case 3: state = truncated (random, baseline); break;
+            case 4: state = withForeignStoreChildren (random, blob) + trailer (0); break;
+            default:
+            {
+                const auto ours = random.nextBool() ? blob : withForeignStoreChildren (random, blob);
+                const auto room = (std::uint64_t) ours.size();
+                const std::uint64_t lies[] = { ~std::uint64_t (0) - (std::uint64_t) random.nextInt (1 << 21),
+                                               room + 1 + (std::uint64_t) random.nextInt (1 << 20),
+                                               (std::uint64_t) random.nextInt64() };
+                const auto lie = lies[random.nextInt (3)];
+                state = ours + trailer (lie);
+                mustBeRefused = lie > room;
+                break;
+            }
+        }
+
+        setComponentState (*plugin, state);
+        const auto after = componentStateOf (*plugin);
+
+        ASSERT_TRUE (parametersSane (*plugin)) << "case " << i;
+        ASSERT_TRUE (storedValuesFinite (blobIn (after))) << "case " << i;
+
+        if (mustBeRefused)
+        {
+            ASSERT_EQ (after, baseline) << "case " << i;
+            ++refused;
+        }
+
+        if (i % 100 == 0)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int s = 0; s < buffer.getNumSamples(); ++s)
+                    buffer.setSample (ch, s, 0.5f * (float) std::sin (0.05 * s));
+            plugin->processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int s = 0; s < buffer.getNumSamples(); ++s)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (ch, s))) << "case " << i;
+        }
+
+        if (after != baseline)
+        {
+            ++changed;
+            setComponentState (*plugin, baseline);
+            ASSERT_EQ (componentStateOf (*plugin), baseline);
+        }
+    }
+
+    EXPECT_GT (changed, 100);
+    EXPECT_GT (refused, 100);
+    plugin->releaseResources();
 }
 } // namespace
 

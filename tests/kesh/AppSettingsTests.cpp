@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <random>
 #include <thread>
@@ -197,6 +198,7 @@ TEST_F (KeshAppSettings, BrokenFileGivesDefaultsAndIsKeptAsideBeforeItIsRewritte
         const char* name;
         std::function<std::string()> content; // empty: no file
         bool keptAside;
+        bool asideTaken = false; // a folder already holds the ".bad" name, so the file can't be kept
     };
 
     const std::string deep = "<PROPERTIES>" + juce::String::repeatedString ("<a>", 100000).toStdString();
@@ -216,6 +218,7 @@ TEST_F (KeshAppSettings, BrokenFileGivesDefaultsAndIsKeptAsideBeforeItIsRewritte
         { "entity from another file", [] { return std::string (R"(<!DOCTYPE PROPERTIES SYSTEM "other.dtd"><PROPERTIES><VALUE name="uiScale" val="&k;"/></PROPERTIES>)"); }, true },
         { "binary", [&] { return binary; }, true },
         { "oversized", [] { return "<PROPERTIES><VALUE name=\"uiScale\" val=\"2\"/><VALUE name=\"pad\" val=\"" + std::string (2 << 20, 'x') + "\"/></PROPERTIES>"; }, true },
+        { "not xml, and the file can't be kept aside", [] { return std::string ("uiScale=2"); }, false, true },
     };
 
     for (const auto& c : cases)
@@ -230,26 +233,104 @@ TEST_F (KeshAppSettings, BrokenFileGivesDefaultsAndIsKeptAsideBeforeItIsRewritte
         if (! content.empty())
             target.replaceWithData (content.data(), content.size());
 
+        if (c.asideTaken)
+            ASSERT_TRUE (aside.getChildFile ("something").create()); // a folder that isn't empty
+
         {
             AppSettings store (target);
             EXPECT_EQ (store.props.getAllProperties().size(), 0);
             EXPECT_DOUBLE_EQ (store.props.getDoubleValue ("uiScale", 1.0), 1.0);
             // Reading alone changes nothing.
             EXPECT_EQ (bytesOf (target), content);
-            EXPECT_FALSE (aside.exists());
+            EXPECT_EQ (aside.exists(), c.asideTaken);
 
             store.set ("tooltips", false);
         }
 
+        // The changes are written whether or not the broken file could be kept.
         const auto saved = onDisk (target);
         EXPECT_EQ (saved.getAllKeys(), juce::StringArray ("tooltips"));
         EXPECT_EQ (aside.existsAsFile(), c.keptAside);
+        EXPECT_EQ (aside.isDirectory(), c.asideTaken);
 
         if (c.keptAside)
         {
             EXPECT_EQ (bytesOf (aside), content);
         }
     }
+}
+
+// A writer whose first flush hangs until the test lets it go, as a write to a blocked disk would.
+class StuckWriter : public AppSettings::Writer
+{
+public:
+    struct Gate
+    {
+        juce::WaitableEvent entered { true }, release { true };
+    };
+
+    explicit StuckWriter (std::shared_ptr<Gate> g) : gate (std::move (g)) {}
+
+protected:
+    void flush (AppSettings::State& state) override
+    {
+        if (first.exchange (false))
+        {
+            gate->entered.signal();
+            gate->release.wait (-1);
+        }
+
+        Writer::flush (state);
+    }
+
+private:
+    std::shared_ptr<Gate> gate;
+    std::atomic<bool> first { true };
+};
+
+TEST_F (KeshAppSettings, WriterStuckOnADiskIsLeftBehindAfterTwoSecondsAndNoKeyIsLost)
+{
+    auto gate = std::make_shared<StuckWriter::Gate>();
+    auto writer = AppSettings::Writer::start (std::make_unique<StuckWriter> (gate));
+
+    const auto stuckFile = scratch.file ("stuck.settings");
+    const auto queuedFile = scratch.file ("queued.settings");
+    auto stuck = std::make_shared<AppSettings::State> (stuckFile);
+    auto queued = std::make_shared<AppSettings::State> (queuedFile);
+
+    stuck->addPending ("a", "1");
+    writer->enqueue (stuck);
+    ASSERT_TRUE (gate->entered.wait (5000));
+
+    // Queued while the thread hangs: only the closing thread can still write it.
+    queued->addPending ("b", "2");
+    writer->enqueue (queued);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    writer.reset();
+    const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+
+    EXPECT_GE (took, AppSettings::Writer::shutdownWaitMs - 50);
+    EXPECT_LT (took, AppSettings::Writer::shutdownWaitMs + 1500);
+    EXPECT_EQ (onDisk (queuedFile)["b"], "2");
+    EXPECT_FALSE (stuckFile.exists());
+
+    // Once the disk comes back, the left-behind thread finishes its write.
+    gate->release.signal();
+    for (int i = 0; i < 200 && ! stuckFile.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+    EXPECT_EQ (onDisk (stuckFile)["a"], "1");
+
+    // A writer that ends in time is let go at once, and stores keep working with a fresh one.
+    const auto closeStart = juce::Time::getMillisecondCounterHiRes();
+    AppSettings::Writer::start (std::make_unique<AppSettings::Writer>()).reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - closeStart, 1000.0);
+
+    {
+        AppSettings store (file);
+        store.set ("after", 1);
+    }
+    EXPECT_EQ (onDisk (file)["after"], "1");
 }
 
 TEST_F (KeshAppSettings, MangledFilesNeverCrashOrHang)

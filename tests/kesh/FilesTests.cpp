@@ -153,53 +153,67 @@ TEST (KeshFiles, FailedRenameFallsBackToWritingInPlace)
     EXPECT_TRUE (std::regex_match (temporaries[0], pattern)) << temporaries[0];
 }
 
-TEST (KeshFiles, WriterThatLosesARaceRetriesThroughATemporaryFile)
+TEST (KeshFiles, AnyFailureOnTheTemporaryRouteWritesTheTargetItself)
 {
-    ScratchFolder scratch;
-    const auto file = scratch.file ("target");
-    std::vector<juce::String> seenBeforeRename;
-
-    files::detail::WriteHooks hooks;
-    hooks.rename = [&] (const char* from, const char* to) {
-        seenBeforeRename.push_back (file.loadFileAsString());
-        const int result = std::rename (from, to);
-
-        // Another writer renames its own file over ours right after our rename.
-        if (seenBeforeRename.size() == 1)
-            file.replaceWithText ("the other writer's text");
-
-        return result;
+    struct Case
+    {
+        const char* name;
+        juce::String fileName;
+        std::function<void (files::detail::WriteHooks&, const juce::File& target)> hook;
     };
 
-    EXPECT_TRUE (files::detail::writeText (file, "mine", hooks));
-    EXPECT_EQ (file.loadFileAsString(), "mine");
-    // The second attempt started from the other writer's file: nothing was written in place in between.
-    ASSERT_EQ (seenBeforeRename.size(), 2u);
-    EXPECT_EQ (seenBeforeRename[1], "the other writer's text");
-    EXPECT_EQ (scratch.names(), juce::StringArray ("target"));
+    // The temporary name adds a dot, up to 16 digits and ".tmp" to a name the file system just takes.
+    const auto longName = juce::String::repeatedString ("n", 250);
+
+    const std::vector<Case> cases {
+        { "temporary name too long for the file system", longName, [] (files::detail::WriteHooks&, const juce::File&) {} },
+        { "temporary write fails", "target", [] (files::detail::WriteHooks& h, const juce::File&) {
+              h.writeTemporary = [] (const char*, const juce::String&) { return false; }; } },
+        { "temporary write goes wrong unnoticed", "target", [] (files::detail::WriteHooks& h, const juce::File&) {
+              h.writeTemporary = [] (const char* path, const juce::String&) { return juce::File (path).replaceWithText ("garbled"); }; } },
+        { "another writer's file renamed over ours", "target", [] (files::detail::WriteHooks& h, const juce::File& target) {
+              h.rename = [target] (const char* from, const char* to) {
+                  const int result = std::rename (from, to);
+                  target.replaceWithText ("the other writer's text");
+                  return result;
+              }; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder scratch;
+        const auto file = scratch.file (c.fileName);
+        ASSERT_TRUE (file.appendText ("old content")); // JUCE's own replacement would need a longer name
+        files::detail::WriteHooks hooks;
+        c.hook (hooks, file);
+
+        EXPECT_TRUE (files::detail::writeText (file, "new", hooks));
+        EXPECT_EQ (file.loadFileAsString(), "new");
+        EXPECT_EQ (scratch.names(), juce::StringArray (c.fileName));
+    }
 }
 
-TEST (KeshFiles, ReaderRacingSeveralWritersOnlySeesWholeFiles)
+TEST (KeshFiles, ReaderRacingAWriterOnlySeesWholeFiles)
 {
     ScratchFolder scratch;
     const auto file = scratch.file ("shared");
-    constexpr int writers = 4;
+    constexpr int versions = 4;
 
     // Large enough that a write in place would be caught half-way.
     std::vector<juce::String> texts;
-    for (int i = 0; i < writers; ++i)
+    for (int i = 0; i < versions; ++i)
         texts.push_back ("begin " + juce::String (i) + juce::String::repeatedString (juce::String::charToString ('a' + i), 200000) + " end");
 
     ASSERT_TRUE (files::writeText (file, texts[0]));
 
     std::atomic<bool> stop { false };
-    std::vector<std::thread> threads;
-
-    for (int i = 0; i < writers; ++i)
-        threads.emplace_back ([&, i] {
-            while (! stop)
-                files::writeText (file, texts[(size_t) i]);
-        });
+    std::atomic<int> writes { 0 }, failedWrites { 0 };
+    std::thread writer ([&] {
+        for (size_t i = 0; ! stop; ++i, ++writes)
+            if (! files::writeText (file, texts[i % versions]))
+                ++failedWrites;
+    });
 
     int reads = 0, failures = 0, partial = 0;
     const auto end = nowMs() + 400;
@@ -217,13 +231,44 @@ TEST (KeshFiles, ReaderRacingSeveralWritersOnlySeesWholeFiles)
     }
 
     stop = true;
+    writer.join();
+
+    EXPECT_GT (reads, 10);
+    EXPECT_GT (writes, 2);
+    EXPECT_EQ (failedWrites, 0);
+    EXPECT_EQ (failures, 0);
+    EXPECT_EQ (partial, 0);
+    EXPECT_EQ (scratch.names(), juce::StringArray ("shared"));
+}
+
+// Writers racing on one target may fall back to writing it in place, but none is left behind with a
+// temporary file, and the next write still lands whole.
+TEST (KeshFiles, WritersRacingOnOneTargetLeaveNoTemporaryFiles)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("shared");
+    constexpr int writers = 4;
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> threads;
+    std::atomic<int> succeeded { 0 };
+
+    for (int i = 0; i < writers; ++i)
+        threads.emplace_back ([&, i] {
+            const auto text = juce::String::repeatedString (juce::String (i), 50000);
+            while (! stop)
+                if (files::writeText (file, text))
+                    ++succeeded;
+        });
+
+    juce::Thread::sleep (300);
+    stop = true;
 
     for (auto& t : threads)
         t.join();
 
-    EXPECT_GT (reads, 10);
-    EXPECT_EQ (failures, 0);
-    EXPECT_EQ (partial, 0);
+    EXPECT_GT (succeeded, 0);
     EXPECT_EQ (scratch.names(), juce::StringArray ("shared"));
+    EXPECT_TRUE (files::writeText (file, "last"));
+    EXPECT_EQ (file.loadFileAsString(), "last");
 }
 } // namespace

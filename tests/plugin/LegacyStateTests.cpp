@@ -21,13 +21,15 @@ struct Legacy
 
     static std::string slot (const std::string& params) { return "<SLOT>" + params + "</SLOT>"; }
 
+    std::string unused = "x"; // strings 3, 4, 6 and 7
+
     std::string bytes() const
     {
         std::string out = "KSH1"s + char (bypass ? 1 : 0) + "\x2a\0\0\0"s;
         for (auto word : { word1, word2 })
             for (int i = 0; i < 4; ++i)
                 out += char ((word >> (8 * i)) & 0xff);
-        for (const auto& s : { nameA, nameB, "x"s, "y"s, menu, "z"s, "w"s, slotA, slotB })
+        for (const auto& s : { nameA, nameB, unused, unused, menu, unused, unused, slotA, slotB })
             out += s + '\0';
         return out;
     }
@@ -63,12 +65,12 @@ protected:
 
 TEST_F (LegacyState, FieldsAreApplied)
 {
-    struct Case { const char* name; Legacy blob; Expect expect; };
-    const auto tweak = [] (auto change) { Legacy l; change (l); return l; };
+    struct Case { const char* name; std::string blob; Expect expect; };
+    const auto tweak = [] (auto change) { Legacy l; change (l); return l.bytes(); };
     const auto want = [] (auto change) { Expect e; change (e); return e; };
 
     const Case cases[] = {
-        { "B current", {}, {} },
+        { "B current", Legacy().bytes(), {} },
         { "other words make A current", tweak ([] (Legacy& l) { l.word1 = 1; l.word2 = 0; }),
           want ([] (Expect& e) { e.slot = 0; e.amount = 10; e.otherAmount = 20; e.name = "Name A"; }) },
         { "words 0 and 2 make A current", tweak ([] (Legacy& l) { l.word2 = 2; }),
@@ -85,10 +87,39 @@ TEST_F (LegacyState, FieldsAreApplied)
         { "bypass byte overrides slot XML", tweak ([] (Legacy& l) { l.slotB = Legacy::slot (R"(<PARAM id="tavrinel" value="20"/><PARAM id="Bypass" value="1"/>)"); }), {} },
         { "bypass byte set", tweak ([] (Legacy& l) { l.bypass = true; }), want ([] (Expect& e) { e.bypass = 1; }) },
         { "empty name keeps the name", tweak ([] (Legacy& l) { l.nameB.clear(); }), want ([] (Expect& e) { e.name = "Before"; }) },
-        { "tags in any case, ids exact, unusable values skipped, missing value is 0",
+        { "tags in any case, ids exact, NaN skipped, missing value is 0",
           tweak ([] (Legacy& l) { l.slotB = Legacy::slot (R"(<param id="tavrinel" value="20"/><Param id="tavrinel" value="nan"/>)"
-                                                          R"(<PARAM id="Tavrinel" value="70"/><PARAM id="tavrinel" value="500"/><PARAM id="ClipKnee"/>)"); }),
+                                                          R"(<PARAM id="Tavrinel" value="70"/><PARAM id="ClipKnee"/>)"); }),
           want ([] (Expect& e) { e.clipKnee = 0; }) },
+        { "values outside the range are clamped, infinities skipped",
+          tweak ([] (Legacy& l) { l.slotB = Legacy::slot (R"(<PARAM id="tavrinel" value="500"/><PARAM id="ClipKnee" value="-3"/>)"
+                                                          R"(<PARAM id="ClipKnee" value="-inf"/>)"); }),
+          want ([] (Expect& e) { e.amount = 100; e.clipKnee = 0; }) },
+
+        // Each field stands on its own: a broken one is treated as missing and the rest is applied.
+        { "header only: both slots empty", Legacy().bytes().substr (0, 17),
+          want ([] (Expect& e) { e.amount = 5; e.otherValid = false; e.name = "Before"; e.oversampling = 1; }) },
+        { "both slots empty", tweak ([] (Legacy& l) { l.slotA.clear(); l.slotB.clear(); l.bypass = true; }),
+          want ([] (Expect& e) { e.amount = 5; e.otherValid = false; e.bypass = 1; }) },
+        { "current slot cut short", Legacy().bytes().substr (0, Legacy().bytes().size() - 8),
+          want ([] (Expect& e) { e.amount = 10; e.otherValid = false; }) },
+        { "broken current slot", tweak ([] (Legacy& l) { l.slotB = "<SLOT><PARAM id=\"tavrinel\" value=\"3\"></SLOT>"; }),
+          want ([] (Expect& e) { e.amount = 10; e.otherValid = false; }) },
+        { "broken other slot", tweak ([] (Legacy& l) { l.slotA = "<SLOT><PARAM id=\"tavrinel\" value=\"3\"></SLOT>"; }),
+          want ([] (Expect& e) { e.otherAmount = 5; }) },
+        { "document type with an outside entity in the current slot", tweak ([] (Legacy& l) {
+              l.slotB = "<!DOCTYPE S [<!ENTITY e SYSTEM \"/etc/passwd\">]><SLOT><PARAM id=\"tavrinel\" value=\"&e;\"/></SLOT>"; }),
+          want ([] (Expect& e) { e.amount = 10; e.otherValid = false; }) },
+        { "nesting past the limit in the current slot", tweak ([] (Legacy& l) { l.slotB.clear(); for (int i = 0; i < 5000; ++i) l.slotB += "<a>"; }),
+          want ([] (Expect& e) { e.amount = 10; e.otherValid = false; }) },
+        { "broken menu gives 2x", tweak ([] (Legacy& l) { l.menu = "<M><I namee=\"8X\" tickk=\"1\">"; }),
+          want ([] (Expect& e) { e.oversampling = 1; }) },
+        { "bad UTF-8 in the unused strings", tweak ([] (Legacy& l) { l.unused = "\xc0\xaf\xff"; }), {} },
+        { "bad UTF-8 in the other slot's name", tweak ([] (Legacy& l) { l.nameA = "\xc0\xaf"; }), {} },
+        { "bad UTF-8 in the current slot's name keeps the name", tweak ([] (Legacy& l) { l.nameB = "B\xff"; }),
+          want ([] (Expect& e) { e.name = "Before"; }) },
+        { "bad UTF-8 in the current slot", tweak ([] (Legacy& l) { l.slotB = Legacy::slot ("<PARAM id=\"tavrinel\" value=\"20\" n=\"\xed\xa0\x80\"/>"); }),
+          want ([] (Expect& e) { e.amount = 10; e.otherValid = false; }) },
     };
 
     for (const auto& c : cases)
@@ -96,7 +127,7 @@ TEST_F (LegacyState, FieldsAreApplied)
         SCOPED_TRACE (c.name);
         SetUp();
         processor.copyToOtherSlot(); // a stale other slot must not survive
-        apply (c.blob.bytes());
+        apply (c.blob);
         EXPECT_EQ (processor.currentSlot, c.expect.slot);
         EXPECT_EQ (valueOf (processor, "tavrinel"), c.expect.amount);
         ASSERT_EQ (processor.otherSlotParams.isValid(), c.expect.otherValid);
@@ -111,32 +142,15 @@ TEST_F (LegacyState, FieldsAreApplied)
     }
 }
 
-TEST_F (LegacyState, DataThatDoesNotParseChangesNothing)
+TEST_F (LegacyState, DataShorterThanTheHeaderOrPastTheCapChangesNothing)
 {
     const auto before = blobOf (processor);
     const auto full = Legacy().bytes();
-    const auto tweak = [] (auto change) { Legacy l; change (l); return l.bytes(); };
-    std::string deep;
-    for (int i = 0; i < 5000; ++i)
-        deep += "<a>";
+    const auto huge = full + std::string (2 << 20, 'x');
 
-    const std::pair<const char*, std::string> cases[] = {
-        { "three bytes", "KSH"s },
-        { "header cut short", full.substr (0, 16) },
-        { "header only", full.substr (0, 17) },
-        { "slot XML cut short", full.substr (0, full.size() - 8) },
-        { "both slots empty", tweak ([] (Legacy& l) { l.slotA.clear(); l.slotB.clear(); }) },
-        { "broken slot XML", tweak ([] (Legacy& l) { l.slotA = "<SLOT><PARAM id=\"tavrinel\" value=\"3\"></SLOT>"; }) },
-        { "broken menu XML", tweak ([] (Legacy& l) { l.menu = "<M><I namee=\"8X\" tickk=\"1\">"; }) },
-        { "bad UTF-8 in a name", tweak ([] (Legacy& l) { l.nameA = "\xc0\xaf"; }) },
-        { "document type with an outside entity", tweak ([] (Legacy& l) {
-              l.slotB = "<!DOCTYPE S [<!ENTITY e SYSTEM \"/etc/passwd\">]><SLOT><PARAM id=\"tavrinel\" value=\"&e;\"/></SLOT>"; }) },
-        { "nesting past the limit", tweak ([&] (Legacy& l) { l.slotB = deep; }) },
-    };
-
-    for (const auto& [name, blob] : cases)
+    for (const auto& blob : { "KSH"s, full.substr (0, 4), full.substr (0, 16), huge })
     {
         apply (blob);
-        EXPECT_EQ (blobOf (processor), before) << name;
+        EXPECT_EQ (blobOf (processor), before) << blob.size() << " bytes";
     }
 }

@@ -72,23 +72,37 @@ const char* const sealedPlaintext = R"(<preset Compensation="True"><PARAM id="ta
                                     R"(<PARAM id="NoSuch" value="1"/><PARAM id="" value="1"/><PARAM id="InputGain"/></preset>)";
 } // namespace
 
-TEST (PresetFolder, UsesTheTestFolderOnlyWhenItIsAnExistingAbsoluteFolder)
+TEST (PresetFolder, UsesTheTestFolderWhenSetAndNotEmptyAndCreatesIt)
 {
     TavrinelProcessor processor;
-    const auto testFolder = testDataDir().getChildFile ("Tavrinel Presets");
-    testFolder.deleteRecursively();
-    EXPECT_EQ (processor.getPresetFolder(), testFolder);
-    EXPECT_TRUE (testFolder.isDirectory());
-
-    const auto documents = runRoot().getChildFile ("Documents").getChildFile ("Tavrinel Presets");
     const auto kept = testDataDir().getFullPathName();
-    for (const auto* value : { "", "relative/folder", "~", "/no/such/folder" })
+    const auto keptWorkingFolder = juce::File::getCurrentWorkingDirectory();
+    const auto work = runRoot().getChildFile ("work");
+    ASSERT_TRUE (work.createDirectory());
+    ASSERT_TRUE (work.setAsCurrentWorkingDirectory());
+
+    // HOME is this run's own folder, so "~" and the documents folder both lie inside it.
+    const auto missing = runRoot().getChildFile ("missing").getChildFile ("deeper");
+    struct Case { const char* value; juce::File root; };
+    const Case cases[] = {
+        { "", runRoot().getChildFile ("Documents") },
+        { kept.toRawUTF8(), testDataDir() },
+        { missing.getFullPathName().toRawUTF8(), missing },
+        { "relative/folder", work.getChildFile ("relative/folder") },
+        { "~/from-home", runRoot().getChildFile ("from-home") },
+    };
+
+    for (const auto& c : cases)
     {
-        ::setenv ("KESH_TEST_DATA_DIR", value, 1);
-        EXPECT_EQ (processor.getPresetFolder(), documents) << value;
+        SCOPED_TRACE (c.value);
+        c.root.getChildFile ("Tavrinel Presets").deleteRecursively();
+        ::setenv ("KESH_TEST_DATA_DIR", c.value, 1);
+        EXPECT_EQ (processor.getPresetFolder(), c.root.getChildFile ("Tavrinel Presets"));
+        EXPECT_TRUE (c.root.getChildFile ("Tavrinel Presets").isDirectory());
     }
+
     ::setenv ("KESH_TEST_DATA_DIR", kept.toRawUTF8(), 1);
-    EXPECT_TRUE (documents.isDirectory());
+    keptWorkingFolder.setAsCurrentWorkingDirectory();
 }
 
 TEST_F (PresetFiles, ListingShowsBothExtensionsSortedWithoutSubfolders)
@@ -147,7 +161,7 @@ TEST_F (PresetFiles, SaveWritesJuceXmlTextAndLoadsBack)
 
 TEST_F (PresetFiles, PlainFormCases)
 {
-    struct Case { const char* name; std::string content; bool loads; float amount; float bypass; };
+    struct Case { const char* name; std::string content; bool loads; float amount; float bypass; float clipKnee = 50; };
     std::string deep = "<TavrinelPreset>";
     for (int i = 0; i < 5000; ++i)
         deep += "<Params>";
@@ -155,11 +169,10 @@ TEST_F (PresetFiles, PlainFormCases)
     const Case cases[] = {
         { "no Params only renames", "<TavrinelPreset version=\"2\"/>", true, 5, 0 },
         { "Bypass in Params is applied", "<TavrinelPreset><Params tavrinel=\"9\" Bypass=\"1\"/></TavrinelPreset>", true, 9, 1 },
-        { "unusable values are skipped", "<TavrinelPreset><Params tavrinel=\"nan\" ClipKnee=\"1e40\"/></TavrinelPreset>", true, 5, 0 },
-        { "a hair past the top is the top in single precision",
-          "<TavrinelPreset><Params tavrinel=\"100.0000001\"/></TavrinelPreset>", true, 100, 0 },
-        { "past the top in single precision is skipped",
-          "<TavrinelPreset><Params tavrinel=\"100.00001\"/></TavrinelPreset>", true, 5, 0 },
+        { "NaN and infinity are skipped", "<TavrinelPreset><Params tavrinel=\"nan\" ClipKnee=\"-inf\"/></TavrinelPreset>", true, 5, 0 },
+        { "values outside the range are clamped",
+          "<TavrinelPreset><Params tavrinel=\"150\" ClipKnee=\"-1e40\"/></TavrinelPreset>", true, 100, 0, 0 },
+        { "a hair past the top is the top", "<TavrinelPreset><Params tavrinel=\"100.00001\"/></TavrinelPreset>", true, 100, 0 },
         { "other root is refused", "<PRESET><PARAM id=\"tavrinel\" value=\"9\"/></PRESET>", false, 5, 0 },
         { "document type is refused",
           "<!DOCTYPE TavrinelPreset [<!ENTITY e SYSTEM \"/etc/hostname\">]><TavrinelPreset><Params tavrinel=\"&e;\"/></TavrinelPreset>", false, 5, 0 },
@@ -175,9 +188,10 @@ TEST_F (PresetFiles, PlainFormCases)
         EXPECT_EQ (load ("Case.keshpr", c.content), c.loads);
         EXPECT_EQ (valueOf (processor, "tavrinel"), c.amount);
         EXPECT_EQ (valueOf (processor, "Bypass"), c.bypass);
-        EXPECT_EQ (valueOf (processor, "ClipKnee"), 50.0f);
+        EXPECT_EQ (valueOf (processor, "ClipKnee"), c.clipKnee);
         EXPECT_EQ (processor.getPresetName(), c.loads ? "Case" : "Before");
         setValue (processor, "Bypass", 0.0f);
+        setValue (processor, "ClipKnee", 50.0f);
     }
 
     EXPECT_FALSE (processor.loadPreset (folder.getChildFile ("missing.keshpr"), sealedForm));
@@ -231,6 +245,14 @@ TEST_F (PresetFiles, SealedFormGoodAndTampered)
 
     ASSERT_TRUE (load ("Lower.keshp", seal (R"(<PRESET Compensation="true"><PARAM id="Link" value="1"/></PRESET>)").toStdString()));
     EXPECT_EQ (valueOf (processor, "Link"), 0.0f);
+
+    // Values outside the range are clamped; NaN and infinities are skipped.
+    ASSERT_TRUE (load ("Range.keshp", seal (R"(<PRESET><PARAM id="InputGain" value="50"/><PARAM id="ClipKnee" value="-1e300"/>)"
+                                            R"(<PARAM id="tavrinel" value="inf"/><PARAM id="OutputGain" value="nan"/></PRESET>)").toStdString()));
+    EXPECT_EQ (valueOf (processor, "InputGain"), 42.0f);
+    EXPECT_EQ (valueOf (processor, "ClipKnee"), 0.0f);
+    EXPECT_EQ (valueOf (processor, "tavrinel"), 40.0f);
+    EXPECT_EQ (valueOf (processor, "OutputGain"), 0.0f);
 
     setValue (processor, "tavrinel", 5.0f);
     processor.setPresetName ("Before");

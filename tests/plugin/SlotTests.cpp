@@ -44,10 +44,11 @@ TEST (Snapshot, NineParametersInOrderWithoutBypass)
     EXPECT_EQ ((double) snapshot["ClipKnee"], 50.0);
 }
 
-TEST (Snapshot, ApplySkipsUnknownAndUnusableValuesOneGestureEach)
+TEST (Snapshot, ApplyClampsToTheRangeAndSkipsUnknownAndNonFiniteValuesOneGestureEach)
 {
     TavrinelProcessor processor;
     setValue (processor, "InputGain", 4.0f);
+    setValue (processor, "Link", 1.0f);
     GestureCounter gestures;
     processor.addListener (&gestures);
 
@@ -57,8 +58,10 @@ TEST (Snapshot, ApplySkipsUnknownAndUnusableValuesOneGestureEach)
     params.setProperty ("Bypass", 1, nullptr); // not filtered here
     params.setProperty ("ClipKnee", "25", nullptr);
     params.setProperty ("InputGain", std::numeric_limits<double>::quiet_NaN(), nullptr);
-    params.setProperty ("OutputGain", 43.0, nullptr);
-    params.setProperty ("Link", juce::Array<juce::var> { 1 }, nullptr);
+    params.setProperty ("OutputGain", 43.0, nullptr);                    // past the top: the top
+    params.setProperty ("Oversampling", -1.0e300, nullptr);              // past the bottom: the bottom
+    params.setProperty ("ClipMode", -std::numeric_limits<double>::infinity(), nullptr);
+    params.setProperty ("Link", juce::Array<juce::var> { 1 }, nullptr); // a kind without a number reads as 0
     processor.applyParams (params);
     processor.removeListener (&gestures);
 
@@ -66,10 +69,12 @@ TEST (Snapshot, ApplySkipsUnknownAndUnusableValuesOneGestureEach)
     EXPECT_EQ (valueOf (processor, "Bypass"), 1.0f);
     EXPECT_EQ (valueOf (processor, "ClipKnee"), 25.0f);
     EXPECT_EQ (valueOf (processor, "InputGain"), 4.0f);
-    EXPECT_EQ (valueOf (processor, "OutputGain"), 0.0f);
+    EXPECT_EQ (valueOf (processor, "OutputGain"), 42.0f);
+    EXPECT_EQ (valueOf (processor, "Oversampling"), 0.0f);
+    EXPECT_EQ (valueOf (processor, "ClipMode"), 0.0f);
     EXPECT_EQ (valueOf (processor, "Link"), 0.0f);
-    EXPECT_EQ (gestures.begun, 3);
-    EXPECT_EQ (gestures.ended, 3);
+    EXPECT_EQ (gestures.begun, 6);
+    EXPECT_EQ (gestures.ended, 6);
 }
 
 TEST (Slots, SwitchAndCopy)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace stateTest;
@@ -121,12 +122,28 @@ TEST (StateBlob, CurrentFormEdgeCases)
 
     restore (processor, before);
 
-    // Exactly the magic, an empty blob, a null pointer and a tree of another type change nothing.
+    // Exactly the magic, an empty blob and a null pointer change nothing.
     processor.setStateInformation ("TAV2", 4);
     processor.setStateInformation ("", 0);
     processor.setStateInformation (nullptr, 100);
-    restore (processor, currentForm (juce::ValueTree ("Unrelated").setProperty ("abSlot", 1, nullptr)));
     EXPECT_EQ (blobOf (processor), before);
+
+    // A root of another type still gives its store child, its slot and its other slot.
+    auto foreign = juce::ValueTree ("Unrelated").setProperty ("abSlot", 1, nullptr);
+    foreign.appendChild (storeTree ({ { "tavrinel", 45.0 } }), nullptr);
+    foreign.appendChild (otherSlot (15.0f), nullptr);
+    restore (processor, currentForm (foreign));
+    EXPECT_EQ (processor.currentSlot, 1);
+    EXPECT_EQ (valueOf (processor, "tavrinel"), 45.0f);
+    EXPECT_EQ ((float) processor.otherSlotParams["tavrinel"], 15.0f);
+
+    restore (processor, before);
+    restore (processor, currentForm (juce::ValueTree ("Unrelated").setProperty ("abSlot", 1, nullptr)));
+    EXPECT_EQ (processor.currentSlot, 1);
+    EXPECT_EQ (valueOf (processor, "tavrinel"), 20.0f);
+    EXPECT_EQ ((float) processor.otherSlotParams["tavrinel"], 10.0f);
+
+    restore (processor, before);
 
     // Without a store child the parameters stay, but the slot and the other slot are taken; the last
     // child marked "other" wins.
@@ -139,37 +156,63 @@ TEST (StateBlob, CurrentFormEdgeCases)
     EXPECT_EQ ((float) processor.otherSlotParams["tavrinel"], 33.0f);
 }
 
-TEST (StateBlob, UnusableStoredValuesAreSkipped)
+TEST (StateBlob, StoredValuesAreReadAsTheStoreReadsThemButNeverNonFinite)
 {
     TavrinelProcessor processor;
     setValue (processor, "InputGain", 5.0f);
     setValue (processor, "tavrinel", 60.0f);
     setValue (processor, "ClipKnee", 20.0f);
     setValue (processor, "OutputGain", 7.0f);
+    setValue (processor, "Link", 1.0f);
+    setValue (processor, "Clip", 1.0f);
+
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    auto store = storeTree ({ { "InputGain", nan },
+                              { "tavrinel", 1.0e300 },
+                              { "ClipKnee", -1.0 },
+                              { "OutputGain", "inf" },
+                              { "ClipMode", 2.0 },
+                              { "Oversampling", "50" } });
+
+    // The store reads any child whose id names a parameter, whatever its type; one without a value gives
+    // the default.
+    store.appendChild (juce::ValueTree ("PARAM").setProperty ("id", "Link", nullptr), nullptr);
+    store.appendChild (juce::ValueTree ("X").setProperty ("id", "Clip", nullptr).setProperty ("value", nan, nullptr), nullptr);
+    store.appendChild (juce::ValueTree ("Y").setProperty ("id", "AutoGainComp", nullptr).setProperty ("value", 0.0, nullptr), nullptr);
 
     auto tree = stateTree (0);
-    tree.appendChild (storeTree ({ { "InputGain", std::numeric_limits<double>::quiet_NaN() },
-                                   { "tavrinel", 1.0e300 },
-                                   { "ClipKnee", -1.0 },
-                                   { "OutputGain", "inf" },
-                                   { "ClipMode", 2.0 } }),
-                      nullptr);
+    tree.appendChild (store, nullptr);
     tree.setProperty ("abSlot", 1.0e300, nullptr);
     auto other = otherSlot (std::numeric_limits<float>::infinity());
     other.setProperty ("OutputGain", 12.0, nullptr);
     tree.appendChild (other, nullptr);
     restore (processor, currentForm (tree));
 
-    EXPECT_EQ (valueOf (processor, "InputGain"), 5.0f);
-    EXPECT_EQ (valueOf (processor, "tavrinel"), 60.0f);
-    EXPECT_EQ (valueOf (processor, "ClipKnee"), 20.0f);
-    EXPECT_EQ (valueOf (processor, "OutputGain"), 7.0f);
-    EXPECT_EQ (valueOf (processor, "ClipMode"), 2.0f);
+    struct Expect { const char* id; float value; };
+    const Expect expected[] = {
+        { "InputGain", 5.0f },   // NaN keeps the current value
+        { "tavrinel", 100.0f },  // past the top: the top
+        { "ClipKnee", 0.0f },    // past the bottom: the bottom
+        { "OutputGain", 7.0f },  // text that reads as infinity keeps the current value
+        { "ClipMode", 2.0f },
+        { "Oversampling", 4.0f },
+        { "Link", 0.0f },
+        { "Clip", 1.0f },        // NaN in a child of another type keeps the current value too
+        { "AutoGainComp", 0.0f },
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ (valueOf (processor, e.id), e.value) << e.id;
     EXPECT_EQ (processor.currentSlot, 0);
+
+    // Nothing non-finite reaches the next saved state.
+    const auto saved = blobOf (processor);
+    const auto savedTree = juce::ValueTree::readFromData ((const char*) saved.getData() + 4, saved.getSize() - 4);
+    for (const auto& entry : savedTree.getChildWithName ("TavrinelV2"))
+        EXPECT_TRUE (std::isfinite ((double) entry["value"])) << entry.toXmlString();
 
     // The other slot's bad value is never applied when switching to it.
     processor.switchSlot (true);
-    EXPECT_EQ (valueOf (processor, "tavrinel"), 60.0f);
+    EXPECT_EQ (valueOf (processor, "tavrinel"), 100.0f);
     EXPECT_EQ (valueOf (processor, "OutputGain"), 12.0f);
     EXPECT_TRUE (allValuesSane (processor));
 }

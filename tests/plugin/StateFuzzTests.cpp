@@ -2,6 +2,7 @@
 
 #include "plugin/LegacyStateBlob.h"
 #include "plugin/SealedPreset.h"
+#include "support/StateMutations.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -12,37 +13,10 @@
 using namespace stateTest;
 using namespace std::string_literals;
 
+using namespace stateMutations;
+
 namespace
 {
-using Bytes = std::string;
-
-Bytes randomBytes (juce::Random& random, int maxLength)
-{
-    Bytes out ((size_t) random.nextInt (maxLength) + 1, '\0');
-    for (auto& c : out)
-        c = (char) random.nextInt (256);
-    return out;
-}
-
-Bytes truncated (juce::Random& random, const Bytes& seed)
-{
-    return seed.substr (0, (size_t) random.nextInt ((int) seed.size() - 1) + 1);
-}
-
-Bytes flipped (juce::Random& random, Bytes seed)
-{
-    for (int n = random.nextInt (4) + 1; --n >= 0;)
-        seed[(size_t) random.nextInt ((int) seed.size())] ^= (char) (1 << random.nextInt (8));
-    return seed;
-}
-
-Bytes overwritten (juce::Random& random, Bytes seed)
-{
-    const auto at = (size_t) random.nextInt ((int) seed.size());
-    const auto piece = randomBytes (random, 8);
-    return seed.replace (at, std::min (piece.size(), seed.size() - at), piece);
-}
-
 // A processor with both slots, a preset name and values away from the defaults.
 void makeBusy (TavrinelProcessor& processor)
 {
@@ -63,9 +37,15 @@ Bytes legacySeed()
         out += s + '\0';
     return out;
 }
+
+// Anything that is not the current form and holds the legacy header is read field by field.
+bool legacyApplies (const Bytes& blob)
+{
+    return blob.compare (0, 4, magic) != 0 && LegacyStateBlob::parse (blob.data(), blob.size()).has_value();
+}
 } // namespace
 
-TEST (StateFuzz, StateBlobsNeverCrashHangOrHalfApply)
+TEST (StateFuzz, StateBlobsNeverCrashHangOrApplyAnythingOutOfRange)
 {
     juce::Random random (20240611);
     TavrinelProcessor processor;
@@ -73,21 +53,22 @@ TEST (StateFuzz, StateBlobsNeverCrashHangOrHalfApply)
     const auto baseline = blobOf (processor);
     const Bytes current ((const char*) baseline.getData(), baseline.getSize());
     const Bytes legacy = legacySeed();
-    ASSERT_TRUE (LegacyStateBlob::parse (legacy.data(), legacy.size()).has_value());
+    ASSERT_TRUE (legacyApplies (legacy));
 
     int changed = 0;
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < 5000; ++i)
     {
         const auto& seed = random.nextBool() ? current : legacy;
         Bytes blob;
         bool mayChange = true;
 
-        switch (i % 5)
+        switch (i % 6)
         {
-            case 0: blob = randomBytes (random, 600); mayChange = false; break;
+            case 0: blob = randomBytes (random, 600); mayChange = legacyApplies (blob); break;
             case 1: blob = "TAV2"s + randomBytes (random, 600); mayChange = false; break;
-            case 2: blob = truncated (random, seed); mayChange = &seed == &legacy && LegacyStateBlob::parse (blob.data(), blob.size()).has_value(); break;
+            case 2: blob = truncated (random, seed); mayChange = legacyApplies (blob); break;
             case 3: blob = flipped (random, seed); break;
+            case 4: blob = withForeignStoreChildren (random, current); break;
             default: blob = overwritten (random, seed); break;
         }
 
@@ -99,6 +80,7 @@ TEST (StateFuzz, StateBlobsNeverCrashHangOrHalfApply)
 
         ASSERT_TRUE (mayChange) << "case " << i;
         ASSERT_TRUE (allValuesSane (processor)) << "case " << i;
+        ASSERT_TRUE (storedValuesFinite ({ (const char*) after.getData(), after.getSize() })) << "case " << i;
         ++changed;
         restore (processor, baseline);
         ASSERT_EQ (blobOf (processor), baseline);
