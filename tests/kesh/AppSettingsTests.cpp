@@ -234,7 +234,9 @@ TEST_F (KeshAppSettings, BrokenFileGivesDefaultsAndIsKeptAsideBeforeItIsRewritte
             target.replaceWithData (content.data(), content.size());
 
         if (c.asideTaken)
+        {
             ASSERT_TRUE (aside.getChildFile ("something").create()); // a folder that isn't empty
+        }
 
         {
             AppSettings store (target);
