@@ -48,6 +48,7 @@ public:
     void toggleClipPanel();
     void toggleSettings();
     void undoStep (bool redo);
+    void beginUndoStep();
     void refreshState();
     void saveScaleIfSettled (bool force);
     void setTooltipsEnabled (bool on);

@@ -24,13 +24,18 @@ void TavrinelEditor::wireControls()
     b.inputKnob.onValueChange = [this] { linkMove (true); };
     b.outputKnob.onValueChange = [this] { linkMove (false); };
 
-    // Each drag of a knob is an undo step of its own.
-    for (auto* knob : { &b.amountKnob, &b.inputKnob, &b.outputKnob })
-        knob->slider.onDragStart = [this]
-        {
-            flushToUndoHistory (processorRef.apvts);
-            processorRef.undoManager.beginNewTransaction();
-        };
+    // Each drag of a knob or the softness slider, and each pick of a clipper character, is an undo step of
+    // its own.
+    for (auto* slider : { static_cast<juce::Slider*> (&b.amountKnob.slider), static_cast<juce::Slider*> (&b.inputKnob.slider),
+                          static_cast<juce::Slider*> (&b.outputKnob.slider), static_cast<juce::Slider*> (&clipPanel.softnessSlider) })
+        slider->onDragStart = [this] { beginUndoStep(); };
+    clipPanel.characterSelector.onChange = [this, pick = clipPanel.characterSelector.onChange] (int index)
+    {
+        beginUndoStep();
+        if (pick != nullptr)
+            pick (index);
+        flushToUndoHistory (processorRef.apvts);
+    };
 
     b.bypassButton.onClick = [this] { toggleParam (ParameterIds::bypass); };
     b.linkButton.onClick = [this] { toggleParam (ParameterIds::link); };
@@ -67,12 +72,18 @@ void TavrinelEditor::wireControls()
     linkSum = rawValue (ParameterIds::inputGain) + rawValue (ParameterIds::outputGain);
 }
 
+void TavrinelEditor::beginUndoStep()
+{
+    // What came before, still waiting for the store's timer, belongs to the previous step.
+    flushToUndoHistory (processorRef.apvts);
+    processorRef.undoManager.beginNewTransaction();
+}
+
 void TavrinelEditor::toggleParam (const juce::String& parameterId)
 {
     if (auto* param = processorRef.apvts.getParameter (parameterId))
     {
-        flushToUndoHistory (processorRef.apvts);
-        processorRef.undoManager.beginNewTransaction();
+        beginUndoStep();
         const float next = param->getValue() < 0.5f ? 1.0f : 0.0f;
         param->beginChangeGesture();
         param->setValueNotifyingHost (next);

@@ -51,8 +51,7 @@ bool TavrinelEditor::presetModified() const
 
 void TavrinelEditor::loadPresetFile (const juce::File& file)
 {
-    flushToUndoHistory (processorRef.apvts);
-    processorRef.undoManager.beginNewTransaction();
+    beginUndoStep();
     bool loaded = false;
     withoutLink ([&] { loaded = processorRef.loadPreset (file); });
     if (loaded)
@@ -159,8 +158,7 @@ void TavrinelEditor::resetTruePeaks()
 
 void TavrinelEditor::switchSlot (bool toB)
 {
-    flushToUndoHistory (processorRef.apvts);
-    processorRef.undoManager.beginNewTransaction();
+    beginUndoStep();
     withoutLink ([&] { processorRef.switchSlot (toB); });
     flushToUndoHistory (processorRef.apvts);
     // Pressing the side already shown still clears the true-peak holds.

@@ -49,6 +49,19 @@ TEST (EditorToggles, AKnobDragAfterAToggleIsAStepOfItsOwn)
     EXPECT_FLOAT_EQ (rig.raw (ids::link), 1.0f);
 }
 
+TEST (EditorToggles, AClipperCharacterPickIsAStepOfItsOwn)
+{
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    editor.toggleParam (ids::link);
+    editor.toggleClipPanel();
+    editor.clipPanel.characterSelector.onChange (2);
+    EXPECT_FLOAT_EQ (rig.raw (ids::clipMode), 2.0f);
+    editor.undoStep (false);
+    EXPECT_FLOAT_EQ (rig.raw (ids::clipMode), 0.0f);
+    EXPECT_FLOAT_EQ (rig.raw (ids::link), 1.0f);
+}
+
 TEST (EditorShortcuts, CommandKeysActAndReportWhetherTheyWereUsed)
 {
     EditorRig rig;
