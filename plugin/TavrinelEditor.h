@@ -49,6 +49,7 @@ public:
     void toggleSettings();
     void undoStep (bool redo);
     void beginUndoStep();
+    void flushToUndoHistory();
     void refreshState();
     void saveScaleIfSettled (bool force);
     void setTooltipsEnabled (bool on);

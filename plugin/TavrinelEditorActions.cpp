@@ -9,13 +9,6 @@ namespace
 constexpr juce::uint32 userMoveWindowMs = 400;
 constexpr float gainLimit = 42.0f;
 constexpr float pinnedGain = 41.99f;
-
-// The store writes parameter values into its tree, and so into the undo history, on its own timer. Flushing
-// at once keeps a change in the transaction it was made in, whatever comes next.
-void flushToUndoHistory (juce::AudioProcessorValueTreeState& state)
-{
-    state.copyState();
-}
 } // namespace
 
 void TavrinelEditor::wireControls()
@@ -34,7 +27,7 @@ void TavrinelEditor::wireControls()
         beginUndoStep();
         if (pick != nullptr)
             pick (index);
-        flushToUndoHistory (processorRef.apvts);
+        flushToUndoHistory();
     };
 
     b.bypassButton.onClick = [this] { toggleParam (ParameterIds::bypass); };
@@ -72,10 +65,17 @@ void TavrinelEditor::wireControls()
     linkSum = rawValue (ParameterIds::inputGain) + rawValue (ParameterIds::outputGain);
 }
 
+void TavrinelEditor::flushToUndoHistory()
+{
+    // The store writes parameter values into its tree, and so into the undo history, on its own timer.
+    // Flushing at once keeps a change in the transaction it was made in, whatever comes next.
+    processorRef.apvts.copyState();
+}
+
 void TavrinelEditor::beginUndoStep()
 {
     // What came before, still waiting for the store's timer, belongs to the previous step.
-    flushToUndoHistory (processorRef.apvts);
+    flushToUndoHistory();
     processorRef.undoManager.beginNewTransaction();
 }
 
@@ -88,7 +88,7 @@ void TavrinelEditor::toggleParam (const juce::String& parameterId)
         param->beginChangeGesture();
         param->setValueNotifyingHost (next);
         param->endChangeGesture();
-        flushToUndoHistory (processorRef.apvts);
+        flushToUndoHistory();
     }
     refreshState();
     refreshSettingsRows();
@@ -144,7 +144,7 @@ void TavrinelEditor::linkMove (bool inputMoved)
 void TavrinelEditor::undoStep (bool redo)
 {
     // A drag's last values may still wait for the store's timer; they belong to the step being undone.
-    flushToUndoHistory (processorRef.apvts);
+    flushToUndoHistory();
     withoutLink ([&]
     {
         if (redo)

@@ -12,11 +12,6 @@ constexpr int browserRowHeight = 28;
 constexpr const char* unreadablePreset = "This preset couldn't be read";
 constexpr const char* noPresets = "No presets saved yet";
 constexpr const char* presetPattern = "*.keshpr";
-
-void flushToUndoHistory (juce::AudioProcessorValueTreeState& state)
-{
-    state.copyState();
-}
 } // namespace
 
 juce::String TavrinelEditor::legalPresetFileName (const juce::String& presetName)
@@ -56,7 +51,7 @@ void TavrinelEditor::loadPresetFile (const juce::File& file)
     withoutLink ([&] { loaded = processorRef.loadPreset (file); });
     if (loaded)
     {
-        flushToUndoHistory (processorRef.apvts);
+        flushToUndoHistory();
         rememberPresetBaseline();
     }
     else
@@ -160,7 +155,7 @@ void TavrinelEditor::switchSlot (bool toB)
 {
     beginUndoStep();
     withoutLink ([&] { processorRef.switchSlot (toB); });
-    flushToUndoHistory (processorRef.apvts);
+    flushToUndoHistory();
     // Pressing the side already shown still clears the true-peak holds.
     resetTruePeaks();
     refreshState();
@@ -184,7 +179,7 @@ void TavrinelEditor::setParamGesture (const char* parameterId, float realValue)
     param->beginChangeGesture();
     param->setValueNotifyingHost (param->convertTo0to1 (realValue));
     param->endChangeGesture();
-    flushToUndoHistory (processorRef.apvts);
+    flushToUndoHistory();
 }
 
 float TavrinelEditor::steppedScale (float scale, int direction, float largest)
