@@ -1,0 +1,156 @@
+// The editor in a real window on a display: keyboard focus and Escape, the preset list closing when focus
+// leaves it, tooltips, and opening, resizing and closing the window. Run under a virtual display.
+#include "EditorRig.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void runFor (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+// The editor on the desktop as a host shows it: its own window, visible, focused.
+struct WindowedEditor
+{
+    explicit WindowedEditor (EditorRig& rig) : editor (rig.openEditor())
+    {
+        editor.setTopLeftPosition (40, 40);
+        editor.addToDesktop (juce::ComponentPeer::windowIsResizable | juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor.setVisible (true);
+        editor.toFront (true);
+        runFor (200);
+    }
+
+    ~WindowedEditor()
+    {
+        if (editor.isOnDesktop())
+            editor.removeFromDesktop();
+    }
+
+    bool press (const juce::KeyPress& key)
+    {
+        auto* peer = editor.getPeer();
+        return peer != nullptr && peer->handleKeyPress (key);
+    }
+
+    TavrinelEditor& editor;
+};
+
+bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+class EditorOnDisplay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! hasDisplay())
+            GTEST_SKIP() << "no display";
+    }
+};
+
+TEST_F (EditorOnDisplay, EscapeGoesToTheFocusedOverlayThenToTheEditor)
+{
+    EditorRig rig;
+    WindowedEditor window (rig);
+    auto& editor = window.editor;
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+
+    editor.toggleSettings();
+    runFor (50);
+    EXPECT_TRUE (editor.settingsSheet.hasKeyboardFocus (true));
+    editor.settingsSheet.showAboutPage();
+    EXPECT_TRUE (window.press (escape));
+    EXPECT_TRUE (editor.settingsSheet.isVisible()) << "Escape on the about page goes back";
+    EXPECT_FALSE (editor.settingsSheet.aboutPage);
+    EXPECT_TRUE (window.press (escape));
+    EXPECT_FALSE (editor.settingsSheet.isVisible());
+
+    editor.toggleClipPanel();
+    runFor (50);
+    EXPECT_TRUE (editor.clipPanel.hasKeyboardFocus (true));
+    EXPECT_FALSE (window.press (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE (editor.clipPanel.isVisible());
+    EXPECT_TRUE (window.press (escape));
+    EXPECT_FALSE (editor.clipPanel.isVisible());
+    EXPECT_FALSE (editor.body.clipLed.menuOpen);
+
+    // Nothing open: the key goes on to the host.
+    EXPECT_FALSE (window.press (escape));
+}
+
+TEST_F (EditorOnDisplay, PresetListClosesWhenFocusLeavesIt)
+{
+    EditorRig rig;
+    rig.writePreset ("One", "tavrinel=\"10\"");
+    WindowedEditor window (rig);
+    auto& editor = window.editor;
+
+    editor.showPresets();
+    runFor (50);
+    ASSERT_TRUE (editor.presetBrowser.isVisible());
+    EXPECT_TRUE (editor.presetBrowser.hasKeyboardFocus (true));
+
+    // Focus inside the same window (a control of the panel) keeps it open.
+    editor.body.amountBox.grabKeyboardFocus();
+    runFor (200);
+    EXPECT_TRUE (editor.presetBrowser.isVisible());
+
+    editor.presetBrowser.grabKeyboardFocus();
+    juce::Component other;
+    other.setBounds (900, 40, 100, 100);
+    other.setWantsKeyboardFocus (true);
+    other.addToDesktop (0);
+    other.setVisible (true);
+    const auto focusMoved = juce::Time::getMillisecondCounter();
+    other.grabKeyboardFocus();
+    runFor (40);
+    if (juce::Time::getMillisecondCounter() - focusMoved < 100) // a loaded machine may have slept past the delay
+        EXPECT_TRUE (editor.presetBrowser.isVisible()) << "not before 120 ms";
+    runFor (250);
+    EXPECT_FALSE (editor.presetBrowser.isVisible());
+}
+
+TEST_F (EditorOnDisplay, TooltipAppearsAfterTheDelay)
+{
+    EditorRig rig;
+    WindowedEditor window (rig);
+    auto& editor = window.editor;
+    ASSERT_NE (editor.tooltipWindow, nullptr);
+
+    const auto target = editor.body.linkButton.getScreenBounds().getCentre();
+    const auto moved = juce::Time::getMillisecondCounter();
+    juce::Desktop::setMousePosition (target);
+    runFor (300);
+    if (juce::Time::getMillisecondCounter() - moved < 550) // a loaded machine may have slept past the delay
+        EXPECT_FALSE (editor.tooltipWindow->isVisible());
+    runFor (900);
+    EXPECT_TRUE (editor.tooltipWindow->isVisible());
+    EXPECT_EQ (editor.tooltipWindow->getTipFor (editor.body.linkButton), editor.body.linkButton.getTooltip());
+}
+
+TEST_F (EditorOnDisplay, OpensResizesAlongItsAspectAndCloses)
+{
+    EditorRig rig;
+    {
+        WindowedEditor window (rig);
+        auto& editor = window.editor;
+        ASSERT_NE (editor.getPeer(), nullptr);
+        EXPECT_EQ (editor.getWidth(), 712);
+        EXPECT_EQ (editor.getHeight(), 560);
+
+        // A host or the corner resizer goes through the constrainer: the height follows the width.
+        editor.setBoundsConstrained ({ 40, 40, 890, 600 });
+        runFor (100);
+        EXPECT_EQ (editor.getWidth(), 890);
+        EXPECT_EQ (editor.getHeight(), 700);
+        EXPECT_NEAR (editor.currentScale, 1.25f, 0.001f);
+    }
+    rig.closeEditor();
+    EXPECT_NEAR (rig.savedSettings().getDoubleValue ("uiScale", -1.0), 1.25, 0.001);
+}
+} // namespace
