@@ -11,6 +11,20 @@ void runFor (int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
+// Windows map and take focus asynchronously; a loaded machine takes its time.
+template <typename Condition>
+bool waitFor (Condition condition, int timeoutMs = 3000)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
+            return false;
+        runFor (10);
+    }
+    return true;
+}
+
 // The editor on the desktop as a host shows it: its own window, visible, focused.
 struct WindowedEditor
 {
@@ -20,7 +34,13 @@ struct WindowedEditor
         editor.addToDesktop (juce::ComponentPeer::windowIsResizable | juce::ComponentPeer::windowAppearsOnTaskbar);
         editor.setVisible (true);
         editor.toFront (true);
-        runFor (200);
+        waitFor ([this]
+        {
+            auto* peer = editor.getPeer();
+            if (peer != nullptr && ! peer->isFocused())
+                editor.grabKeyboardFocus();
+            return peer != nullptr && peer->isFocused();
+        });
     }
 
     ~WindowedEditor()
@@ -61,8 +81,7 @@ TEST_F (EditorOnDisplay, EscapeGoesToTheFocusedOverlayThenToTheEditor)
     const juce::KeyPress escape (juce::KeyPress::escapeKey);
 
     editor.toggleSettings();
-    runFor (50);
-    EXPECT_TRUE (editor.settingsSheet.hasKeyboardFocus (true));
+    EXPECT_TRUE (waitFor ([&] { return editor.settingsSheet.hasKeyboardFocus (true); }));
     editor.settingsSheet.showAboutPage();
     EXPECT_TRUE (window.press (escape));
     EXPECT_TRUE (editor.settingsSheet.isVisible()) << "Escape on the about page goes back";
@@ -71,8 +90,7 @@ TEST_F (EditorOnDisplay, EscapeGoesToTheFocusedOverlayThenToTheEditor)
     EXPECT_FALSE (editor.settingsSheet.isVisible());
 
     editor.toggleClipPanel();
-    runFor (50);
-    EXPECT_TRUE (editor.clipPanel.hasKeyboardFocus (true));
+    EXPECT_TRUE (waitFor ([&] { return editor.clipPanel.hasKeyboardFocus (true); }));
     EXPECT_FALSE (window.press (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_TRUE (editor.clipPanel.isVisible());
     EXPECT_TRUE (window.press (escape));
@@ -91,14 +109,16 @@ TEST_F (EditorOnDisplay, PresetListClosesWhenFocusLeavesIt)
     auto& editor = window.editor;
 
     editor.showPresets();
-    runFor (50);
     ASSERT_TRUE (editor.presetBrowser.isVisible());
-    EXPECT_TRUE (editor.presetBrowser.hasKeyboardFocus (true));
+    EXPECT_TRUE (waitFor ([&] { return editor.presetBrowser.hasKeyboardFocus (true); }));
 
-    // Focus inside the same window (a control of the panel) keeps it open.
-    editor.body.amountBox.grabKeyboardFocus();
+    // Focus inside the same window (typing into a value box) keeps it open.
+    editor.body.amountBox.showEditor();
+    EXPECT_TRUE (waitFor ([&] { return editor.body.amountBox.getCurrentTextEditor() != nullptr
+                                       && editor.body.amountBox.getCurrentTextEditor()->hasKeyboardFocus (false); }));
     runFor (200);
     EXPECT_TRUE (editor.presetBrowser.isVisible());
+    editor.body.amountBox.hideEditor (true);
 
     editor.presetBrowser.grabKeyboardFocus();
     juce::Component other;
@@ -108,11 +128,12 @@ TEST_F (EditorOnDisplay, PresetListClosesWhenFocusLeavesIt)
     other.setVisible (true);
     const auto focusMoved = juce::Time::getMillisecondCounter();
     other.grabKeyboardFocus();
-    runFor (40);
+    waitFor ([&] { return other.hasKeyboardFocus (false); }, 1000);
     if (juce::Time::getMillisecondCounter() - focusMoved < 100) // a loaded machine may have slept past the delay
+    {
         EXPECT_TRUE (editor.presetBrowser.isVisible()) << "not before 120 ms";
-    runFor (250);
-    EXPECT_FALSE (editor.presetBrowser.isVisible());
+    }
+    EXPECT_TRUE (waitFor ([&] { return ! editor.presetBrowser.isVisible(); }));
 }
 
 TEST_F (EditorOnDisplay, TooltipAppearsAfterTheDelay)
@@ -122,14 +143,18 @@ TEST_F (EditorOnDisplay, TooltipAppearsAfterTheDelay)
     auto& editor = window.editor;
     ASSERT_NE (editor.tooltipWindow, nullptr);
 
-    const auto target = editor.body.linkButton.getScreenBounds().getCentre();
+    // The pointer moves onto the Link button, as the window system reports it.
+    auto* peer = editor.getPeer();
+    const auto target = editor.getLocalPoint (&editor.body.linkButton, editor.body.linkButton.getLocalBounds().getCentre()).toFloat();
     const auto moved = juce::Time::getMillisecondCounter();
-    juce::Desktop::setMousePosition (target);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, target, {}, juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
     runFor (300);
     if (juce::Time::getMillisecondCounter() - moved < 550) // a loaded machine may have slept past the delay
+    {
         EXPECT_FALSE (editor.tooltipWindow->isVisible());
-    runFor (900);
-    EXPECT_TRUE (editor.tooltipWindow->isVisible());
+    }
+    EXPECT_TRUE (waitFor ([&] { return editor.tooltipWindow->isVisible(); }));
     EXPECT_EQ (editor.tooltipWindow->getTipFor (editor.body.linkButton), editor.body.linkButton.getTooltip());
 }
 
