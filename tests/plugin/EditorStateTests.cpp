@@ -185,6 +185,8 @@ TEST (EditorAB, SwitchingSwapsSlotsAndAlwaysClearsThePeakHolds)
     rig.setReal (ids::amount, 70.0f);
     editor.copySlot();
     EXPECT_TRUE (editor.body.copyButton.flashing);
+    rig.settle (450); // the flash's own timer must not outlive the test
+    EXPECT_FALSE (editor.body.copyButton.flashing);
     editor.switchSlot (true);
     EXPECT_EQ (rig.processor.currentSlot, 1);
     EXPECT_FLOAT_EQ (rig.raw (ids::amount), 70.0f) << "copy then switch changes nothing";
