@@ -125,13 +125,17 @@ TavrinelProcessor::TavrinelProcessor()
 TavrinelProcessor::~TavrinelProcessor()
 {
     apvts.removeParameterListener (ParameterIds::oversampling, this);
-    cancelPendingUpdate();
+
+    // A re-preparation already running on the message thread finishes first; a queued one does nothing.
+    oversamplingUpdate.detach();
+    const juce::ScopedLock sl (lifecycleLock);
 }
 
 const juce::String TavrinelProcessor::getName() const { return "Tavrinel"; }
 
 void TavrinelProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    const juce::ScopedLock sl (lifecycleLock);
     chunkSize = juce::jmax (samplesPerBlock, 32);
     lastOsChoice = chosenIndex (oversamplingParam, 4, defaultOversampling);
 
@@ -149,7 +153,11 @@ int TavrinelProcessor::oversamplingIndexFor (double sampleRate) const noexcept
     return steppedDown (lastOsChoice, sampleRate);
 }
 
-void TavrinelProcessor::releaseResources() {}
+void TavrinelProcessor::releaseResources()
+{
+    // Nothing to free, but a host that frees its own buffers next must find no re-preparation running.
+    const juce::ScopedLock sl (lifecycleLock);
+}
 
 TavrinelEngine::Settings TavrinelProcessor::readSettings() const noexcept
 {
@@ -252,25 +260,34 @@ bool TavrinelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 void TavrinelProcessor::parameterChanged (const juce::String& parameterID, float)
 {
     if (parameterID == ParameterIds::oversampling)
-        triggerAsyncUpdate();
+        oversamplingUpdate.trigger();
+}
+
+void TavrinelProcessor::handleUpdateNowIfNeeded()
+{
+    oversamplingUpdate.handleNowIfNeeded();
 }
 
 void TavrinelProcessor::handleAsyncUpdate()
 {
-    // Never prepared: the next preparation picks the choice up.
-    const int choice = chosenIndex (oversamplingParam, 4, defaultOversampling);
-    if (choice == lastOsChoice || ! engine.isPrepared())
-        return;
+    {
+        const juce::ScopedLock sl (lifecycleLock);
 
-    const double sampleRate = engine.getSampleRate();
+        // Never prepared: the next preparation picks the choice up.
+        const int choice = chosenIndex (oversamplingParam, 4, defaultOversampling);
+        if (choice == lastOsChoice || ! engine.isPrepared())
+            return;
 
-    // The wrapper holds the callback lock around every block and outputs silence while suspended,
-    // so the engine can be rebuilt here on the message thread.
-    suspendProcessing (true);
-    lastOsChoice = choice;
-    engine.prepare (sampleRate, chunkSize, oversamplingIndexFor (sampleRate));
-    setLatencySamples (engine.getLatency());
-    suspendProcessing (false);
+        const double sampleRate = engine.getSampleRate();
+
+        // The wrapper holds the callback lock around every block and outputs silence while suspended,
+        // so the engine can be rebuilt here on the message thread.
+        suspendProcessing (true);
+        lastOsChoice = choice;
+        engine.prepare (sampleRate, chunkSize, oversamplingIndexFor (sampleRate));
+        setLatencySamples (engine.getLatency());
+        suspendProcessing (false);
+    }
 
     updateHostDisplay (ChangeDetails().withLatencyChanged (true));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/DetachableUpdater.h"
 #include "plugin/TavrinelEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,8 +12,7 @@ class SealedPreset;
 
 // The plug-in instance: parameter store, undo history, the signal engine and the host's queries.
 class TavrinelProcessor final : public juce::AudioProcessor,
-                                public juce::AudioProcessorValueTreeState::Listener,
-                                public juce::AsyncUpdater
+                                public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     TavrinelProcessor();
@@ -42,7 +42,11 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void handleAsyncUpdate() override;
+
+    // The re-preparation after an oversampling change, posted to the message thread; the second runs a
+    // pending one now.
+    void handleAsyncUpdate();
+    void handleUpdateNowIfNeeded();
 
     // Parameter snapshot, A/B slots and the preset name (message thread only).
     juce::ValueTree snapshotParams() const;
@@ -88,6 +92,12 @@ private:
     juce::AudioBuffer<float> workBuffer;
     int chunkSize = 512;
     int lastOsChoice = -1;
+
+    // Hosts prepare, release and destroy on threads of their own while the message thread may be
+    // re-preparing: none of these overlap. Recursive, since a host told of the new latency may prepare
+    // again from inside the re-preparation. The audio thread never takes it.
+    juce::CriticalSection lifecycleLock;
+    DetachableUpdater oversamplingUpdate { [this] { handleAsyncUpdate(); } };
 
 public:
     // The A/B slot shown (only 1 means B) and the snapshot of the other one; the editor switches and copies.
