@@ -124,11 +124,18 @@ TavrinelProcessor::TavrinelProcessor()
 
 TavrinelProcessor::~TavrinelProcessor()
 {
-    apvts.removeParameterListener (ParameterIds::oversampling, this);
+    // LV2 and VST3 hosts on Linux destroy the processor on threads of their own, while JUCE's message thread
+    // may be re-preparing the engine or flushing the parameter store. Off the message thread, wait until it
+    // is between two messages and keep it there until every member is gone: a running re-preparation
+    // finishes first, and neither a queued one nor the store's timer reaches this processor afterwards.
+    // (Without a message loop, as after JUCE has stopped it, there is nothing to wait for.)
+    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages != nullptr && ! messages->isThisTheMessageThread())
+        messageThreadHold = std::make_unique<juce::MessageManagerLock>();
 
-    // A re-preparation already running on the message thread finishes first; a queued one does nothing.
-    oversamplingUpdate.detach();
-    const juce::ScopedLock sl (lifecycleLock);
+    apvts.removeParameterListener (ParameterIds::oversampling, this);
+    cancelPendingUpdate();
+    const juce::ScopedLock sl (lifecycleLock); // a preparation on yet another thread ends first
 }
 
 const juce::String TavrinelProcessor::getName() const { return "Tavrinel"; }
@@ -260,12 +267,7 @@ bool TavrinelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 void TavrinelProcessor::parameterChanged (const juce::String& parameterID, float)
 {
     if (parameterID == ParameterIds::oversampling)
-        oversamplingUpdate.trigger();
-}
-
-void TavrinelProcessor::handleUpdateNowIfNeeded()
-{
-    oversamplingUpdate.handleNowIfNeeded();
+        triggerAsyncUpdate();
 }
 
 void TavrinelProcessor::handleAsyncUpdate()

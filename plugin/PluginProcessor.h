@@ -1,18 +1,19 @@
 #pragma once
 
-#include "plugin/DetachableUpdater.h"
 #include "plugin/TavrinelEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class SealedPreset;
 
 // The plug-in instance: parameter store, undo history, the signal engine and the host's queries.
 class TavrinelProcessor final : public juce::AudioProcessor,
-                                public juce::AudioProcessorValueTreeState::Listener
+                                public juce::AudioProcessorValueTreeState::Listener,
+                                public juce::AsyncUpdater
 {
 public:
     TavrinelProcessor();
@@ -42,11 +43,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-
-    // The re-preparation after an oversampling change, posted to the message thread; the second runs a
-    // pending one now.
-    void handleAsyncUpdate();
-    void handleUpdateNowIfNeeded();
+    void handleAsyncUpdate() override;
 
     // Parameter snapshot, A/B slots and the preset name (message thread only).
     juce::ValueTree snapshotParams() const;
@@ -63,6 +60,12 @@ public:
     bool loadPreset (const juce::File& file, const SealedPreset& sealedForm);
     bool savePreset (const juce::File& chosen);
 
+private:
+    // Held while a host's thread destroys the processor, from the destructor until the last member is gone
+    // (declared first, so destroyed last). See the destructor.
+    std::unique_ptr<juce::MessageManagerLock> messageThreadHold;
+
+public:
     juce::AudioProcessorValueTreeState apvts;
     juce::UndoManager undoManager;
     TavrinelEngine engine;
@@ -93,11 +96,10 @@ private:
     int chunkSize = 512;
     int lastOsChoice = -1;
 
-    // Hosts prepare, release and destroy on threads of their own while the message thread may be
-    // re-preparing: none of these overlap. Recursive, since a host told of the new latency may prepare
-    // again from inside the re-preparation. The audio thread never takes it.
+    // Hosts prepare and release on threads of their own while the message thread may be re-preparing:
+    // these never overlap. Recursive, since a host told of the new latency may prepare again from inside
+    // the re-preparation. The audio thread never takes it.
     juce::CriticalSection lifecycleLock;
-    DetachableUpdater oversamplingUpdate { [this] { handleAsyncUpdate(); } };
 
 public:
     // The A/B slot shown (only 1 means B) and the snapshot of the other one; the editor switches and copies.
