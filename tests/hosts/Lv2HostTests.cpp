@@ -62,6 +62,11 @@ struct World
         LilvNode* uri = lilv_new_uri (world, pluginUri.c_str());
         plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
         lilv_node_free (uri);
+
+        // lilv reads a plug-in's description only when first asked about the plug-in; the queries below ask
+        // the world directly, so have it read now.
+        if (plugin != nullptr)
+            lilv_plugin_verify (plugin);
     }
 
     ~World() { lilv_world_free (world); }
