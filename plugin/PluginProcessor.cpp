@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "ParameterIds.h"
+#include "TavrinelEditor.h"
 
 #include <cmath>
 
@@ -245,7 +246,7 @@ juce::AudioProcessorParameter* TavrinelProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* TavrinelProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TavrinelEditor (*this);
 }
 
 bool TavrinelProcessor::hasEditor() const { return true; }

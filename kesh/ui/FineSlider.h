@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kesh::ui
+{
+// A slider whose drags move relative to where the press left the value, at a fixed number of pixels for the
+// whole travel (Shift: ten times finer), and which remembers when the user last touched it, so the editor
+// can tell the user's moves from automation.
+class FineSlider : public juce::Slider
+{
+public:
+    FineSlider();
+    ~FineSlider() override;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+    // Whether a press starts the relative drag: a plain left press on an enabled rotary or horizontal slider
+    // whose standard press handling began a drag (an Alt-click reset or a menu press begins none).
+    static bool startsFineDrag (bool enabled, juce::ModifierKeys mods, SliderStyle style, bool dragBegun) noexcept;
+
+    // The travel proportion after a mouse move of `delta` pixels: rotary sliders take right and up as
+    // increases over `sensitivity` pixels, linear ones the horizontal move over the width (at least 40).
+    static double proportionAfterDrag (double proportion, juce::Point<float> delta, SliderStyle style, int sensitivity,
+                                       int width, bool fine) noexcept;
+
+    bool fineDragActive = false;
+    juce::uint32 lastInteractionMs = 0;
+    juce::Point<float> lastDragPosition;
+    double dragProportion = 0.0;
+
+    static constexpr double fineFactor = 0.1;
+    static constexpr int minimumLinearTravel = 40;
+
+private:
+    void stampInteraction() noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FineSlider)
+};
+} // namespace kesh::ui

@@ -1,0 +1,238 @@
+// The editor's controls: toggles as undoable gestures, the gain link, overlays and keyboard shortcuts.
+#include "plugin/TavrinelEditor.h"
+
+#include "plugin/ParameterIds.h"
+#include "plugin/PluginProcessor.h"
+
+namespace
+{
+constexpr juce::uint32 userMoveWindowMs = 400;
+constexpr float gainLimit = 42.0f;
+constexpr float pinnedGain = 41.99f;
+
+// The store writes parameter values into its tree, and so into the undo history, on its own timer. Flushing
+// at once keeps a change in the transaction it was made in, whatever comes next.
+void flushToUndoHistory (juce::AudioProcessorValueTreeState& state)
+{
+    state.copyState();
+}
+} // namespace
+
+void TavrinelEditor::wireControls()
+{
+    auto& b = body;
+    b.inputKnob.onValueChange = [this] { linkMove (true); };
+    b.outputKnob.onValueChange = [this] { linkMove (false); };
+
+    // Each drag of a knob is an undo step of its own.
+    for (auto* knob : { &b.amountKnob, &b.inputKnob, &b.outputKnob })
+        knob->slider.onDragStart = [this]
+        {
+            flushToUndoHistory (processorRef.apvts);
+            processorRef.undoManager.beginNewTransaction();
+        };
+
+    b.bypassButton.onClick = [this] { toggleParam (ParameterIds::bypass); };
+    b.linkButton.onClick = [this] { toggleParam (ParameterIds::link); };
+    b.gainMatchLed.onClick = [this] { toggleParam (ParameterIds::autoGainComp); };
+    b.clipLed.onClick = [this]
+    {
+        if (body.clipLed.pressedOnArrow)
+            toggleClipPanel();
+        else
+            toggleParam (ParameterIds::clip);
+    };
+    b.settingsButton.onClick = [this] { toggleSettings(); };
+    b.undoButton.onClick = [this] { undoStep (false); };
+    b.redoButton.onClick = [this] { undoStep (true); };
+
+    b.inLevelMeter.onReset = [this] { body.inReadout.repaint(); };
+    b.inReadout.onReset = [this] { body.inLevelMeter.repaint(); };
+    b.outLevelMeter.onReset = [this] { body.outReadout.repaint(); };
+    b.outReadout.onReset = [this] { body.outLevelMeter.repaint(); };
+
+    clipPanel.onClose = [this]
+    {
+        body.clipLed.menuOpen = false;
+        body.clipLed.repaint();
+    };
+
+    b.presetField.onOpen = [this] { showPresets(); };
+    b.presetField.onPrev = [this] { stepPreset (-1); };
+    b.presetField.onNext = [this] { stepPreset (1); };
+    b.abSwitch.onChange = [this] (bool isB) { switchSlot (isB); };
+    b.copyButton.onClick = [this] { copySlot(); };
+
+    b.abSwitch.isB = processorRef.currentSlot == 1;
+    linkSum = rawValue (ParameterIds::inputGain) + rawValue (ParameterIds::outputGain);
+}
+
+void TavrinelEditor::toggleParam (const juce::String& parameterId)
+{
+    if (auto* param = processorRef.apvts.getParameter (parameterId))
+    {
+        flushToUndoHistory (processorRef.apvts);
+        processorRef.undoManager.beginNewTransaction();
+        const float next = param->getValue() < 0.5f ? 1.0f : 0.0f;
+        param->beginChangeGesture();
+        param->setValueNotifyingHost (next);
+        param->endChangeGesture();
+        flushToUndoHistory (processorRef.apvts);
+    }
+    refreshState();
+    refreshSettingsRows();
+}
+
+bool TavrinelEditor::isUsersMove (bool mouseDownOnSlider, juce::uint32 now, juce::uint32 lastInteractionMs, bool typingInBox)
+{
+    return mouseDownOnSlider || (juce::uint32) (now - lastInteractionMs) < userMoveWindowMs || typingInBox;
+}
+
+void TavrinelEditor::linkMove (bool inputMoved)
+{
+    if (linkGuard)
+        return;
+
+    const float in = rawValue (ParameterIds::inputGain);
+    const float out = rawValue (ParameterIds::outputGain);
+    if (rawValue (ParameterIds::link) <= 0.5f)
+    {
+        linkSum = in + out;
+        return;
+    }
+
+    auto& moved = inputMoved ? body.inputKnob : body.outputKnob;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool typing = focused != nullptr && (focused == &moved.valueBox || moved.valueBox.isParentOf (focused));
+    if (! isUsersMove (moved.slider.isMouseButtonDown(), juce::Time::getMillisecondCounter(), moved.slider.lastInteractionMs, typing))
+    {
+        // Automation, undo or a preset: the pair keeps its new offset.
+        linkSum = in + out;
+        return;
+    }
+
+    const float target = juce::jlimit (-gainLimit, gainLimit, linkSum - (inputMoved ? in : out));
+    auto& other = inputMoved ? body.outputKnob : body.inputKnob;
+    if (auto* param = processorRef.apvts.getParameter (inputMoved ? ParameterIds::outputGain : ParameterIds::inputGain))
+    {
+        const juce::ScopedValueSetter<bool> guard (linkGuard, true);
+        // No transaction of its own: the change joins the user's drag.
+        param->beginChangeGesture();
+        param->setValueNotifyingHost (param->convertTo0to1 (target));
+        param->endChangeGesture();
+        if (other.param != nullptr && ! other.valueBox.isBeingEdited())
+            other.valueBox.setText (other.param->getCurrentValueAsText(), juce::dontSendNotification);
+    }
+
+    const float newIn = rawValue (ParameterIds::inputGain);
+    const float newOut = rawValue (ParameterIds::outputGain);
+    if ((newIn >= pinnedGain && newOut <= -pinnedGain) || (newIn <= -pinnedGain && newOut >= pinnedGain))
+        linkSum = 0.0f; // both pinned at opposite ends: the remembered sum starts again from zero
+}
+
+void TavrinelEditor::undoStep (bool redo)
+{
+    // A drag's last values may still wait for the store's timer; they belong to the step being undone.
+    flushToUndoHistory (processorRef.apvts);
+    withoutLink ([&]
+    {
+        if (redo)
+            processorRef.undoManager.redo();
+        else
+            processorRef.undoManager.undo();
+    });
+    refreshState();
+}
+
+void TavrinelEditor::closePresetBrowser()
+{
+    if (presetBrowser.isVisible() || presetBrowser.getParentComponent() != nullptr)
+        presetBrowser.close();
+}
+
+void TavrinelEditor::closeOverlay (juce::Component& overlay)
+{
+    overlay.setVisible (false);
+    if (&overlay == &settingsSheet && settingsSheet.onClose != nullptr)
+        settingsSheet.onClose();
+    else if (&overlay == &clipPanel && clipPanel.onClose != nullptr)
+        clipPanel.onClose();
+}
+
+void TavrinelEditor::refreshSettingsRows()
+{
+    for (auto* row : settingsSheet.rows)
+        if (row->refresh != nullptr)
+            row->refresh();
+    settingsSheet.repaint();
+}
+
+void TavrinelEditor::toggleSettings()
+{
+    if (settingsSheet.isVisible())
+    {
+        closeOverlay (settingsSheet);
+        return;
+    }
+
+    refreshSettingsRows();
+    if (settingsSheet.aboutPage)
+        settingsSheet.showSettingsPage();
+    settingsSheet.setVisible (true);
+    settingsSheet.toFront (true);
+    settingsSheet.grabKeyboardFocus();
+}
+
+void TavrinelEditor::toggleClipPanel()
+{
+    if (clipPanel.isVisible())
+    {
+        closeOverlay (clipPanel);
+        return;
+    }
+
+    if (settingsSheet.isVisible())
+        closeOverlay (settingsSheet);
+    closePresetBrowser();
+    clipPanel.setBounds (0, 0, TavrinelBody::width, TavrinelBody::height);
+    clipPanel.open (body.clipLed.getBounds());
+    body.clipLed.menuOpen = true;
+    body.clipLed.repaint();
+}
+
+bool TavrinelEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
+    {
+        if (mods.isAnyModifierKeyDown())
+            return false;
+        if (presetBrowser.isVisible())
+            closePresetBrowser();
+        else if (settingsSheet.isVisible())
+            closeOverlay (settingsSheet);
+        else if (clipPanel.isVisible())
+            closeOverlay (clipPanel);
+        else
+            return false;
+        return true;
+    }
+
+    if (! mods.isCommandDown())
+        return false;
+
+    switch (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()))
+    {
+        case 'B': toggleParam (ParameterIds::bypass); return true;
+        case 'G': toggleParam (ParameterIds::autoGainComp); return true;
+        case 'H':
+            setTooltipsEnabled (! settings.props.getBoolValue ("tooltips", true));
+            refreshSettingsRows();
+            return true;
+        case 'K': toggleParam (ParameterIds::clip); return true;
+        case 'L': toggleParam (ParameterIds::link); return true;
+        case 'Y': undoStep (true); return true;
+        case 'Z': undoStep (mods.isShiftDown()); return true;
+        default: return false;
+    }
+}

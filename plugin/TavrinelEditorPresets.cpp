@@ -1,0 +1,257 @@
+// The editor's presets, A/B compare and settings rows.
+#include "plugin/TavrinelEditor.h"
+
+#include "plugin/ParameterIds.h"
+#include "plugin/PluginProcessor.h"
+
+#include "kesh/ui/SafeLaunch.h"
+
+namespace
+{
+constexpr int browserRowHeight = 28;
+constexpr const char* unreadablePreset = "This preset couldn't be read";
+constexpr const char* noPresets = "No presets saved yet";
+constexpr const char* presetPattern = "*.keshpr";
+
+void flushToUndoHistory (juce::AudioProcessorValueTreeState& state)
+{
+    state.copyState();
+}
+} // namespace
+
+juce::String TavrinelEditor::legalPresetFileName (const juce::String& presetName)
+{
+    // A name restored from a host's state may hold separators or dots that would leave the folder.
+    auto name = juce::File::createLegalFileName (presetName).trimCharactersAtStart (". ").trimEnd();
+    return name.isEmpty() ? juce::String ("Preset") : name;
+}
+
+int TavrinelEditor::stepIndex (int current, int delta, int count)
+{
+    // A signed remainder: with one file a negative sum gives 0, never a negative index.
+    return (current + delta + count) % count;
+}
+
+void TavrinelEditor::showToast (const juce::String& message)
+{
+    toast.show (message, toastMs);
+}
+
+void TavrinelEditor::rememberPresetBaseline()
+{
+    presetBaseline = processorRef.snapshotParams();
+    presetBaselineName = processorRef.getPresetName();
+}
+
+bool TavrinelEditor::presetModified() const
+{
+    return presetBaseline.isValid() && processorRef.getPresetName() == presetBaselineName
+        && ! processorRef.snapshotParams().isEquivalentTo (presetBaseline);
+}
+
+void TavrinelEditor::loadPresetFile (const juce::File& file)
+{
+    flushToUndoHistory (processorRef.apvts);
+    processorRef.undoManager.beginNewTransaction();
+    bool loaded = false;
+    withoutLink ([&] { loaded = processorRef.loadPreset (file); });
+    if (loaded)
+    {
+        flushToUndoHistory (processorRef.apvts);
+        rememberPresetBaseline();
+    }
+    else
+    {
+        showToast (unreadablePreset);
+    }
+    refreshState();
+}
+
+void TavrinelEditor::showPresets()
+{
+    if (presetBrowser.isVisible())
+    {
+        presetBrowser.close();
+        return;
+    }
+
+    presetBrowser.onPick = [this] (const juce::File& file) { loadPresetFile (file); };
+    presetBrowser.actions.clear();
+    presetBrowser.actions.add ({ "Save preset...", [this] { launchSaveDialog(); } });
+    presetBrowser.actions.add ({ "Open preset file...", [this] { launchOpenDialog(); } });
+    presetBrowser.actions.add ({ "Show preset folder", [this] { kesh::ui::revealFile (processorRef.getPresetFolder()); } });
+    presetBrowser.items = processorRef.listPresets();
+    presetBrowser.currentName = processorRef.getPresetName();
+
+    const auto field = body.presetField.getBounds();
+    const int rows = std::max (presetBrowser.items.size(), 1) + presetBrowser.actions.size();
+    const int h = std::min (rows * browserRowHeight + 46, TavrinelBody::height - field.getBottom() - 10);
+    presetBrowser.open (body, { field.getX(), field.getBottom() + 4, field.getWidth(), h }, field);
+}
+
+void TavrinelEditor::stepPreset (int delta)
+{
+    const auto files = processorRef.listPresets();
+    const int count = files.size();
+    if (count == 0)
+    {
+        showToast (noPresets);
+        return;
+    }
+
+    const auto name = processorRef.getPresetName();
+    int current = -1;
+    for (int i = 0; i < count; ++i)
+        if (files.getReference (i).getFileNameWithoutExtension() == name)
+            current = i;
+
+    loadPresetFile (files[stepIndex (current, delta, count)]);
+}
+
+void TavrinelEditor::launchSaveDialog()
+{
+    const auto start = processorRef.getPresetFolder().getChildFile (legalPresetFileName (processorRef.getPresetName()));
+    chooser = std::make_unique<juce::FileChooser> ("Save preset", start, presetPattern);
+    const auto mode = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                     | juce::FileBrowserComponent::warnAboutOverwriting;
+    juce::Component::SafePointer<TavrinelEditor> safeThis (this);
+    chooser->launchAsync (mode, [safeThis] (const juce::FileChooser& fc)
+    {
+        if (safeThis != nullptr)
+            safeThis->savePresetTo (fc.getResult());
+    });
+}
+
+void TavrinelEditor::launchOpenDialog()
+{
+    chooser = std::make_unique<juce::FileChooser> ("Open preset", processorRef.getPresetFolder(), presetPattern);
+    const auto mode = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    juce::Component::SafePointer<TavrinelEditor> safeThis (this);
+    chooser->launchAsync (mode, [safeThis] (const juce::FileChooser& fc)
+    {
+        if (safeThis != nullptr)
+            safeThis->openPresetFrom (fc.getResult());
+    });
+}
+
+void TavrinelEditor::savePresetTo (const juce::File& chosen)
+{
+    if (chosen.getFullPathName().isEmpty())
+        return; // dismissed
+    if (processorRef.savePreset (chosen))
+        rememberPresetBaseline();
+    refreshState();
+}
+
+void TavrinelEditor::openPresetFrom (const juce::File& chosen)
+{
+    if (chosen.existsAsFile())
+        loadPresetFile (chosen);
+}
+
+void TavrinelEditor::resetTruePeaks()
+{
+    body.inLevelMeter.resetTruePeak();
+    body.inReadout.resetTruePeak();
+    body.outLevelMeter.resetTruePeak();
+    body.outReadout.resetTruePeak();
+}
+
+void TavrinelEditor::switchSlot (bool toB)
+{
+    flushToUndoHistory (processorRef.apvts);
+    processorRef.undoManager.beginNewTransaction();
+    withoutLink ([&] { processorRef.switchSlot (toB); });
+    flushToUndoHistory (processorRef.apvts);
+    // Pressing the side already shown still clears the true-peak holds.
+    resetTruePeaks();
+    refreshState();
+}
+
+void TavrinelEditor::copySlot()
+{
+    processorRef.copyToOtherSlot();
+    body.copyButton.flash();
+}
+
+//==============================================================================
+// Settings rows
+
+void TavrinelEditor::setParamGesture (const char* parameterId, float realValue)
+{
+    auto* param = processorRef.apvts.getParameter (parameterId);
+    if (param == nullptr)
+        return;
+    // No transaction of its own: the change joins the current one.
+    param->beginChangeGesture();
+    param->setValueNotifyingHost (param->convertTo0to1 (realValue));
+    param->endChangeGesture();
+    flushToUndoHistory (processorRef.apvts);
+}
+
+float TavrinelEditor::steppedScale (float scale, int direction, float largest)
+{
+    float s = scale + 0.1f * (float) direction;
+    s = std::round (10.0f * s) / 10.0f; // tenths, halves away from zero
+    return s < minScale ? minScale : std::min (s, largest);
+}
+
+void TavrinelEditor::stepSize (int direction)
+{
+    const float s = steppedScale (currentScale, direction, maxScale);
+    holdScaleSave = false;
+    currentScale = s;
+    setSize (juce::roundToInt ((float) TavrinelBody::width * s), juce::roundToInt ((float) TavrinelBody::height * s));
+}
+
+kesh::ui::SettingsSheet::AboutInfo TavrinelEditor::aboutInfo()
+{
+    kesh::ui::SettingsSheet::AboutInfo info;
+    info.productName = "Tavrinel";
+    info.versionText = JucePlugin_VersionString;
+    info.lines = { "Concept, sound and signal processing by Keshware.", "Further code and support by the Keshware team.",
+                   "Sound engine designed as a visual patch and compiled to C++." };
+    info.linkUrl = TAVRINEL_ABOUT_URL;
+    info.linkText = juce::URL (info.linkUrl).getDomain();
+    info.credits = { "Interface set in Open Sans, licensed under the Apache License, Version 2.0.",
+                     juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 ")) + TAVRINEL_COPYRIGHT_YEAR + " Keshware. All rights reserved." };
+    return info;
+}
+
+void TavrinelEditor::buildSettings()
+{
+    settingsSheet.addStepper ("Size", {}, [this] { return juce::String (juce::roundToInt (currentScale * 100.0f)) + "%"; },
+                              [this] (int direction) { stepSize (direction); },
+                              "Interface size. You can also drag the bottom-right corner.");
+
+    settingsSheet.addSegmented (
+        "Oversampling", ParameterIds::oversampling, { "Off", "2x", "4x", "8x", "16x" },
+        [this] { return (int) rawValue (ParameterIds::oversampling); },
+        [this] (int index)
+        {
+            setParamGesture (ParameterIds::oversampling, (float) index);
+            refreshState();
+        },
+        "How cleanly the top end is saturated. Saturation creates harmonics above the audio band; without enough "
+        "oversampling they fold back as inharmonic tones (aliasing). Worst case measured on bright tones at program "
+        "level (-18 dBFS):\nOff: -35 dB, audible on bright, driven sources; no latency, for tracking.\n2x: -52 dB. "
+        "4x: -73 dB, clean for mixing.\n8x (default): -91 dB, mastering grade.\n16x: -95 dB, with extra margin when "
+        "the clipper is driven hard.\nThe plugin adapts to the session rate: at 88.2/96 kHz it runs half the factor "
+        "(a quarter at 176.4/192 kHz), same internal rate, so the same sound and CPU as at 44.1/48 kHz. Latency is "
+        "compensated by your DAW.",
+        230);
+
+    settingsSheet.addToggle (
+        "Gain match  (Ctrl+G)", ParameterIds::autoGainComp, [this] { return rawValue (ParameterIds::autoGainComp) > 0.5f; },
+        [this] (bool on)
+        {
+            setParamGesture (ParameterIds::autoGainComp, on ? 1.0f : 0.0f);
+            refreshState();
+        },
+        "Keeps the loudness of the input so you can judge the effect itself.");
+
+    settingsSheet.addToggle ("Tooltips  (Ctrl+H)", {}, [this] { return settings.props.getBoolValue ("tooltips", true); },
+                             [this] (bool on) { setTooltipsEnabled (on); }, "Show these help bubbles");
+
+    settingsSheet.setAbout (aboutInfo());
+}

@@ -1,0 +1,155 @@
+#include "kesh/ui/Colours.h"
+#include "kesh/ui/Drawing.h"
+#include "kesh/ui/Fonts.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace colours = kesh::ui::colours;
+
+TEST (Palette, HoldsTheNineteenColoursInOrder)
+{
+    const juce::Colour palette[] = { colours::chassisTop, colours::chassisBottom, colours::bg,       colours::bgRaised,
+                                     colours::panel,      colours::panelHi,       colours::control,  colours::line,
+                                     colours::lineStrong, colours::text,          colours::textMuted, colours::textDim,
+                                     colours::label,      colours::neon,          colours::magenta,  colours::yellow,
+                                     colours::ok,         colours::warn,          colours::red };
+    const juce::uint32 expected[] = { 0xff1d1f24, 0xff141519, 0xff0b0c0e, 0xff121317, 0xff1a1c20, 0xff262930, 0xff2c2f36,
+                                      0x12ffffff, 0x22ffffff, 0xffe8e9ec, 0xffa3a8b1, 0xff6c717b, 0xff8d929c, 0xfff3f5ff,
+                                      0xffd70aef, 0xfffcda11, 0xff6fd69b, 0xfff0a33a, 0xffff4d4d };
+    ASSERT_EQ (std::size (palette), std::size (expected));
+    for (size_t i = 0; i < std::size (palette); ++i)
+        EXPECT_EQ (palette[i].getARGB(), expected[i]) << "colour " << i;
+}
+
+TEST (Fonts, UseTheEmbeddedFaceInTwoWeights)
+{
+    const auto regular = kesh::ui::font (13.0f, false);
+    const auto bold = kesh::ui::font (13.0f, true);
+    EXPECT_EQ (regular.getTypefaceName(), "Open Sans");
+    EXPECT_EQ (regular.getTypefaceStyle(), "Regular");
+    EXPECT_EQ (bold.getTypefaceName(), "Open Sans");
+    EXPECT_EQ (bold.getTypefaceStyle(), "Semibold");
+    // The two weights really are different outlines.
+    EXPECT_GT (bold.getStringWidthFloat ("Gain match"), regular.getStringWidthFloat ("Gain match"));
+}
+
+TEST (Fonts, DisplayFontIsAlwaysRegular)
+{
+    EXPECT_EQ (kesh::ui::displayFont (42.0f, true), kesh::ui::displayFont (42.0f, false));
+    EXPECT_EQ (kesh::ui::displayFont (42.0f, true).getTypefaceStyle(), "Regular");
+}
+
+TEST (Fonts, HeightsStayWithinTheFontLimits)
+{
+    struct Case { float asked, got; };
+    for (auto c : { Case { 0.0f, 0.1f }, Case { 12.5f, 12.5f }, Case { 20000.0f, 10000.0f } })
+    {
+        EXPECT_FLOAT_EQ (kesh::ui::font (c.asked, false).getHeight(), c.got);
+        EXPECT_FLOAT_EQ (kesh::ui::displayFont (c.asked, false).getHeight(), c.got);
+    }
+}
+
+TEST (Grain, IsTheFixedSeedNoiseWithinItsAlphaBounds)
+{
+    const auto image = kesh::ui::grain();
+    ASSERT_EQ (image.getWidth(), 256);
+    ASSERT_EQ (image.getHeight(), 256);
+
+    juce::Random random (1234);
+    int brightest = 0, darkest = 0;
+    for (int y = 0; y < 256; ++y)
+    {
+        for (int x = 0; x < 256; ++x)
+        {
+            const float h = (random.nextFloat() + random.nextFloat()) * 0.5f;
+            const auto pixel = image.getPixelAt (x, y);
+            if (h > 0.5f)
+            {
+                ASSERT_EQ (pixel.getAlpha(), juce::Colours::white.withAlpha ((h - 0.5f) * 0.045f).getAlpha()) << x << "," << y;
+                brightest = std::max (brightest, (int) pixel.getAlpha());
+            }
+            else
+            {
+                ASSERT_EQ (pixel.getAlpha(), juce::Colours::black.withAlpha ((0.5f - h) * 0.06f).getAlpha()) << x << "," << y;
+                darkest = std::max (darkest, (int) pixel.getAlpha());
+            }
+        }
+    }
+    EXPECT_EQ (brightest, 6);
+    EXPECT_EQ (darkest, 8);
+}
+
+TEST (Grain, TextureFollowsTheDevicePixelScaleButNeverCoarserThanFourTimes)
+{
+    struct Case { float pixelScale, textureScale; };
+    for (auto c : { Case { 1.0f, 1.0f }, Case { 2.0f, 0.5f }, Case { 0.5f, 2.0f }, Case { 0.25f, 4.0f }, Case { 0.1f, 4.0f } })
+        EXPECT_FLOAT_EQ (kesh::ui::grainScaleFor (c.pixelScale), c.textureScale) << c.pixelScale;
+}
+
+juce::Image paintedWith (std::function<void (juce::Graphics&)> painter, int w = 64, int h = 48, float scale = 1.0f)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) w * scale), juce::roundToInt ((float) h * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    painter (g);
+    return image;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+TEST (Chassis, PaintsTheSamePixelsEveryTime)
+{
+    for (float scale : { 1.0f, 2.0f })
+    {
+        auto paint = [] (juce::Graphics& g) { kesh::ui::drawChassis (g, { 0.0f, 0.0f, 64.0f, 48.0f }); };
+        EXPECT_TRUE (samePixels (paintedWith (paint, 64, 48, scale), paintedWith (paint, 64, 48, scale))) << scale;
+    }
+}
+
+TEST (DrawingHelpers, EmptyAreasDrawNothing)
+{
+    const auto blank = paintedWith ([] (juce::Graphics&) {});
+    const auto drawn = paintedWith ([] (juce::Graphics& g)
+    {
+        kesh::ui::drawInset (g, { 10.0f, 10.0f, 0.0f, 0.0f }, 4.0f, juce::Colours::red);
+        kesh::ui::drawPlate (g, { 10.0f, 10.0f, 0.0f, 20.0f }, 9.0f, juce::Colours::red);
+        kesh::ui::drawChassis (g, { 10.0f, 10.0f, 30.0f, 0.0f });
+    });
+    EXPECT_TRUE (samePixels (blank, drawn));
+}
+
+TEST (DrawingHelpers, InsetDrawsItsBottomHighlightOnlyBetweenTheCorners)
+{
+    // The highlight is a lighter bottom row; with the corners meeting there is none.
+    auto bottomRow = [] (float width)
+    {
+        const auto image = paintedWith ([width] (juce::Graphics& g)
+        { kesh::ui::drawInset (g, { 0.0f, 0.0f, width, 20.0f }, 4.0f, juce::Colour (0xff202020)); }, 64, 20);
+        return image.getPixelAt ((int) width / 2, 19);
+    };
+    const auto wide = bottomRow (40.0f);
+    const auto narrow = bottomRow (8.0f);
+    EXPECT_GT (wide.getBrightness(), narrow.getBrightness());
+}
+
+TEST (DrawingHelpers, LedOffIgnoresSoft)
+{
+    auto led = [] (bool soft)
+    { return paintedWith ([soft] (juce::Graphics& g) { kesh::ui::drawLed (g, { 32.0f, 24.0f }, 4.0f, false, soft); }); };
+    EXPECT_TRUE (samePixels (led (false), led (true)));
+
+    auto litLed = [] (bool soft)
+    { return paintedWith ([soft] (juce::Graphics& g) { kesh::ui::drawLed (g, { 32.0f, 24.0f }, 4.0f, true, soft); }); };
+    // The halo reaches past the LED's own radius, fainter when soft.
+    EXPECT_GT (litLed (false).getPixelAt (32 + 6, 24).getAlpha(), litLed (true).getPixelAt (32 + 6, 24).getAlpha());
+}
+} // namespace

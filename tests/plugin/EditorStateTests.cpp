@@ -1,0 +1,275 @@
+// The editor's refresh and timer, presets and A/B compare, and its settings rows.
+#include "EditorRig.h"
+
+#include "plugin/ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace ids = ParameterIds;
+
+TEST (EditorRefresh, MapsTheParametersOntoTheControls)
+{
+    struct Case { float bypass, link, gainMatch, clip; };
+    for (auto c : { Case { 0, 0, 1, 0 }, Case { 1, 1, 0, 1 }, Case { 1, 0, 1, 0 }, Case { 0, 1, 0, 1 } })
+    {
+        EditorRig rig;
+        rig.setReal (ids::bypass, c.bypass);
+        rig.setReal (ids::link, c.link);
+        rig.setReal (ids::autoGainComp, c.gainMatch);
+        rig.setReal (ids::clip, c.clip);
+        auto& editor = rig.openEditor();
+        auto& b = editor.body;
+
+        EXPECT_EQ (b.bypassButton.getToggleState(), c.bypass < 0.5f) << "lit while processing";
+        EXPECT_EQ (b.linkButton.getToggleState(), c.link > 0.5f);
+        EXPECT_EQ (b.gainMatchLed.getToggleState(), c.gainMatch > 0.5f);
+        EXPECT_EQ (b.clipLed.getToggleState(), c.clip > 0.5f);
+        for (auto* faded : b.fadedControls)
+            EXPECT_NEAR (faded->getAlpha(), c.bypass > 0.5f ? 0.42f : 1.0f, 0.5f / 255.0f); // kept in 8 bits
+        EXPECT_FLOAT_EQ (b.bypassButton.getAlpha(), 1.0f) << "the header never fades";
+    }
+}
+
+TEST (EditorRefresh, FollowsAutomationUndoAndTheSlotWithinEightTicks)
+{
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    auto& b = editor.body;
+    EXPECT_FALSE (b.undoButton.isEnabled());
+    EXPECT_FALSE (b.redoButton.isEnabled());
+    EXPECT_EQ (b.presetField.displayName, "Default");
+
+    rig.setReal (ids::bypass, 1.0f); // from the host
+    rig.processor.setPresetName ("Warm bus");
+    rig.processor.currentSlot = 1;
+    for (int i = 0; i < 7; ++i)
+        editor.timerCallback();
+    EXPECT_TRUE (b.bypassButton.getToggleState());
+    editor.timerCallback();
+    EXPECT_FALSE (b.bypassButton.getToggleState());
+    EXPECT_NEAR (b.amountKnob.getAlpha(), 0.42f, 0.5f / 255.0f);
+    EXPECT_EQ (b.presetField.displayName, "Warm bus");
+    EXPECT_TRUE (b.abSwitch.isB);
+
+    editor.toggleParam (ids::link);
+    EXPECT_TRUE (b.undoButton.isEnabled());
+    EXPECT_FALSE (b.redoButton.isEnabled());
+}
+
+TEST (EditorTimer, MetersFallAtTheirOwnRates)
+{
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    auto& record = rig.processor.engine.inputMeter;
+    record.rmsDbL = -10.0f;
+    record.peakDbL = -10.0f;
+    editor.timerCallback();
+    record.rmsDbL = -120.0f;
+    record.peakDbL = -120.0f;
+
+    int rmsTicks = 0, peakTicks = 0;
+    for (int tick = 1; tick <= 200; ++tick)
+    {
+        editor.timerCallback();
+        if (rmsTicks == 0 && editor.body.inLevelMeter.shownLevels[0] <= -120.0f)
+            rmsTicks = tick;
+        if (peakTicks == 0 && editor.body.inLevelMeter.shownLevels[2] <= -120.0f)
+            peakTicks = tick;
+    }
+    EXPECT_EQ (rmsTicks, 123);
+    EXPECT_EQ (peakTicks, 184);
+}
+
+TEST (EditorPresets, StepsThroughTheFolderAndWraps)
+{
+    EditorRig rig;
+    const auto a = rig.writePreset ("Alpha", "tavrinel=\"10\"");
+    rig.writePreset ("Beta", "tavrinel=\"20\"");
+    rig.writePreset ("Gamma", "tavrinel=\"30\"");
+    auto& editor = rig.openEditor();
+
+    struct Step { int delta; const char* name; float amount; };
+    // No match ("Default"): next gives the first file; previous gives the second-to-last.
+    editor.stepPreset (1);
+    EXPECT_EQ (rig.processor.getPresetName(), "Alpha");
+    const Step steps[] = { { 1, "Beta", 20 }, { 1, "Gamma", 30 }, { 1, "Alpha", 10 }, { -1, "Gamma", 30 } };
+    for (auto& s : steps)
+    {
+        editor.stepPreset (s.delta);
+        EXPECT_EQ (rig.processor.getPresetName(), s.name);
+        EXPECT_FLOAT_EQ (rig.raw (ids::amount), s.amount);
+        EXPECT_EQ (editor.body.presetField.displayName, s.name);
+    }
+
+    rig.processor.setPresetName ("Default");
+    editor.stepPreset (-1);
+    EXPECT_EQ (rig.processor.getPresetName(), "Beta");
+    juce::ignoreUnused (a);
+}
+
+TEST (EditorPresets, IndexRuleForStepping)
+{
+    struct Case { int current, delta, count, index; };
+    for (auto c : { Case { -1, 1, 3, 0 }, Case { -1, -1, 3, 1 }, Case { 2, 1, 3, 0 }, Case { 0, -1, 3, 2 }, Case { -1, -1, 1, 0 },
+                    Case { -1, 1, 1, 0 }, Case { 0, 1, 1, 0 } })
+        EXPECT_EQ (TavrinelEditor::stepIndex (c.current, c.delta, c.count), c.index) << c.current << " " << c.delta;
+}
+
+TEST (EditorPresets, EmptyFolderAndUnreadableFilesShowAToastAndChangeNothing)
+{
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    editor.stepPreset (1);
+    EXPECT_TRUE (editor.toast.isVisible());
+    EXPECT_FALSE (editor.body.undoButton.isEnabled()) << "no transaction for an empty folder";
+
+    rig.setReal (ids::amount, 25.0f);
+    const auto broken = rig.presetFolder().getChildFile ("Broken.keshpr");
+    broken.replaceWithText ("<NotAPreset/>");
+    editor.stepPreset (1);
+    EXPECT_FLOAT_EQ (rig.raw (ids::amount), 25.0f);
+    EXPECT_EQ (rig.processor.getPresetName(), "Default");
+    EXPECT_TRUE (editor.toast.isVisible());
+}
+
+TEST (EditorPresets, SaveWritesTheFileNamesThePresetAndMarksLaterChanges)
+{
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    rig.setReal (ids::amount, 42.0f);
+    editor.savePresetTo ({});
+    EXPECT_TRUE (rig.processor.listPresets().isEmpty()) << "a dismissed dialog writes nothing";
+
+    editor.savePresetTo (rig.presetFolder().getChildFile ("Mine.txt"));
+    const auto files = rig.processor.listPresets();
+    ASSERT_EQ (files.size(), 1);
+    EXPECT_EQ (files[0].getFileName(), "Mine.keshpr");
+    EXPECT_EQ (editor.body.presetField.displayName, "Mine");
+    EXPECT_FALSE (editor.body.presetField.modified);
+
+    rig.setReal (ids::amount, 43.0f);
+    editor.refreshState();
+    EXPECT_TRUE (editor.body.presetField.modified);
+    rig.setReal (ids::amount, 42.0f);
+    editor.refreshState();
+    EXPECT_FALSE (editor.body.presetField.modified);
+
+    editor.openPresetFrom (rig.presetFolder().getChildFile ("Missing.keshpr"));
+    EXPECT_EQ (rig.processor.getPresetName(), "Mine");
+}
+
+TEST (EditorPresets, SaveDialogStartsAtALegalName)
+{
+    struct Case { const char* name; const char* file; };
+    for (auto c : { Case { "Warm bus", "Warm bus" }, Case { "../../etc/passwd", "etcpasswd" }, Case { "..", "Preset" },
+                    Case { "", "Preset" }, Case { "a/b", "ab" } })
+        EXPECT_EQ (TavrinelEditor::legalPresetFileName (c.name), c.file) << c.name;
+}
+
+TEST (EditorAB, SwitchingSwapsSlotsAndAlwaysClearsThePeakHolds)
+{
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    auto& in = rig.processor.engine.inputMeter;
+    auto& out = rig.processor.engine.outputMeter;
+
+    in.maxTruePeakDb = -3.0f;
+    out.maxTruePeakDb = -1.0f;
+    editor.switchSlot (false); // the side already shown
+    EXPECT_FALSE (rig.processor.otherSlotParams.isValid());
+    EXPECT_EQ (in.maxTruePeakDb.load(), -120.0f);
+    EXPECT_EQ (out.maxTruePeakDb.load(), -120.0f);
+
+    rig.setReal (ids::amount, 70.0f);
+    editor.copySlot();
+    EXPECT_TRUE (editor.body.copyButton.flashing);
+    editor.switchSlot (true);
+    EXPECT_EQ (rig.processor.currentSlot, 1);
+    EXPECT_FLOAT_EQ (rig.raw (ids::amount), 70.0f) << "copy then switch changes nothing";
+
+    rig.setReal (ids::amount, 20.0f);
+    editor.switchSlot (false);
+    EXPECT_FLOAT_EQ (rig.raw (ids::amount), 70.0f);
+    editor.undoStep (false);
+    EXPECT_FLOAT_EQ (rig.raw (ids::amount), 20.0f) << "a switch is one undo step";
+}
+
+TEST (EditorSettings, RowsCarryTheirTextsKeysAndWidths)
+{
+    EditorRig rig;
+    auto& sheet = rig.openEditor().settingsSheet;
+    ASSERT_EQ (sheet.rows.size(), 5);
+    struct Case { const char* label; const char* key; int width; };
+    const Case cases[] = { { "Size", "", 132 }, { "Oversampling", "Oversampling", 230 }, { "Gain match  (Ctrl+G)", "AutoGainComp", 74 },
+                           { "Tooltips  (Ctrl+H)", "", 74 }, { "Tavrinel 1.5.0", "", 84 } };
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ (sheet.rows[i]->labelText, cases[i].label);
+        EXPECT_EQ (sheet.rows[i]->lockKey, cases[i].key);
+        EXPECT_EQ (sheet.rows[i]->widgetWidth, cases[i].width);
+    }
+}
+
+TEST (EditorSettings, SizeStepsByTenthsWithinTheFloorAndTheDisplay)
+{
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    editor.maxScale = 1.1f;
+    editor.stepSize (1);
+    EXPECT_EQ (editor.getWidth(), 783);
+    EXPECT_EQ (editor.getHeight(), 616);
+    editor.stepSize (1);
+    EXPECT_EQ (editor.getWidth(), 783) << "the display's cap";
+    editor.stepSize (-1);
+    EXPECT_EQ (editor.getWidth(), 712);
+    EXPECT_EQ (editor.getHeight(), 560);
+    for (int i = 0; i < 6; ++i)
+        editor.stepSize (-1);
+    EXPECT_EQ (editor.getWidth(), 498);
+    EXPECT_EQ (editor.getHeight(), 392);
+
+    struct Case { float scale; int direction; float expected; };
+    for (auto c : { Case { 0.99999f, 1, 1.1f }, Case { 1.0997f, -1, 1.0f }, Case { 0.75f, -1, 0.7f }, Case { 1.95f, 1, 2.0f },
+                    Case { 1.25f, 1, 1.4f } })
+        EXPECT_FLOAT_EQ (TavrinelEditor::steppedScale (c.scale, c.direction, 2.0f), c.expected) << c.scale;
+}
+
+TEST (EditorSettings, OversamplingRowJoinsTheCurrentUndoStep)
+{
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    editor.toggleParam (ids::autoGainComp);
+    auto* row = editor.settingsSheet.rows[1];
+    auto* selector = dynamic_cast<kesh::ui::Segmented*> (row->widget.get());
+    ASSERT_NE (selector, nullptr);
+    selector->onChange (4);
+    EXPECT_FLOAT_EQ (rig.raw (ids::oversampling), 4.0f);
+
+    editor.undoStep (false);
+    EXPECT_FLOAT_EQ (rig.raw (ids::oversampling), 3.0f);
+    EXPECT_FLOAT_EQ (rig.raw (ids::autoGainComp), 1.0f);
+}
+
+TEST (EditorSettings, LocksTravelWithPresetsAndTooltipsPersist)
+{
+    EditorRig rig;
+    rig.writePreset ("Os", "Oversampling=\"1\" AutoGainComp=\"0\"");
+    {
+        auto& editor = rig.openEditor();
+        editor.stepPreset (1);
+        EXPECT_FLOAT_EQ (rig.raw (ids::oversampling), 3.0f) << "unlocked: the preset does not carry it";
+
+        editor.settings.set ("lock.Oversampling", true);
+        editor.stepPreset (1);
+        EXPECT_FLOAT_EQ (rig.raw (ids::oversampling), 1.0f);
+        EXPECT_FLOAT_EQ (rig.raw (ids::autoGainComp), 1.0f);
+
+        editor.setTooltipsEnabled (false);
+    }
+    auto& next = rig.openEditor();
+    EXPECT_EQ (next.tooltipWindow, nullptr);
+    EXPECT_TRUE (next.settings.props.getBoolValue ("lock.Oversampling", false));
+}
+} // namespace

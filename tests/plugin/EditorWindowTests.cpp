@@ -1,0 +1,190 @@
+// The editor window: sizing, the saved scale, the letterboxed body and the main panel's layout.
+#include "EditorRig.h"
+
+#include "plugin/ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Opening = TavrinelEditor::OpeningSize;
+
+TEST (EditorSizing, OpeningScaleFollowsTheSettingAndTheDisplay)
+{
+    struct Case { float saved; std::optional<juce::Rectangle<int>> area; float scale, maxScale; };
+    const float fit1440 = std::min (795.0f / 560.0f, 0.95f * 1440.0f / 712.0f);
+    const Case cases[] = {
+        { 1.0f, juce::Rectangle<int> (0, 0, 750, 640), 1.0f, 1.0f },       // fits exactly at 1: no larger
+        { 1.5f, juce::Rectangle<int> (0, 0, 1440, 875), fit1440, fit1440 }, // reduced to fit the display
+        { 0.5f, juce::Rectangle<int> (0, 0, 2560, 1440), 0.7f, 2.0f },     // the floor
+        { 3.0f, juce::Rectangle<int> (0, 0, 3840, 2160), 2.0f, 2.0f },     // the ceiling
+        { 1.2f, std::nullopt, 1.2f, 2.0f },                                // no display: the saved scale
+        { 0.3f, std::nullopt, 0.7f, 2.0f },
+        { 1.0f, juce::Rectangle<int> (0, 0, 600, 400), 0.7f, 1.0f },       // too small a display: 0.7 all the same
+        { std::numeric_limits<float>::quiet_NaN(), std::nullopt, 1.0f, 2.0f },
+    };
+    for (auto& c : cases)
+    {
+        const auto opening = TavrinelEditor::openingSize (c.saved, c.area);
+        EXPECT_FLOAT_EQ (opening.scale, c.scale) << c.saved;
+        EXPECT_FLOAT_EQ (opening.maxScale, c.maxScale) << c.saved;
+    }
+}
+
+TEST (EditorSizing, BodyIsScaledAndCentredInWholePixels)
+{
+    struct Case { int w, h; float scale; float dx, dy; };
+    const Case cases[] = {
+        { 712, 560, 0.99999f, 0, 0 },
+        { 1000, 560, 0.99999f, 144, 0 },
+        { 712, 800, 0.99999f, 0, 120 },
+        { 1011, 795, std::min (1011.0f / 712.0f, 795.0f / 560.0f) * 0.99999f, 0, 0 },
+        { 498, 392, std::min (498.0f / 712.0f, 392.0f / 560.0f) * 0.99999f, 0, 0 },
+    };
+    for (auto& c : cases)
+    {
+        const float scale = TavrinelEditor::scaleForWindow (c.w, c.h);
+        EXPECT_FLOAT_EQ (scale, c.scale);
+        const auto t = TavrinelEditor::bodyTransform (c.w, c.h, scale);
+        EXPECT_FLOAT_EQ (t.getTranslationX(), c.dx) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ (t.getTranslationY(), c.dy) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ (t.mat00, scale);
+    }
+}
+
+TEST (EditorSizing, ScaleSettlesAfterTheDelayAcrossTheCounterWrap)
+{
+    struct Case { juce::uint32 now, last; bool settled; };
+    const Case cases[] = {
+        { 1000, 1000, false }, { 1400, 1000, false }, { 1401, 1000, true },
+        { 100, 0xffffff00u, false }, { 144, 0xffffff00u, false }, { 145, 0xffffff00u, true }, // across the wrap
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (TavrinelEditor::hasSettled (c.now, c.last), c.settled) << c.now << " " << c.last;
+}
+
+TEST (EditorWindow, OpensAtTheSavedScaleAndWritesItBackOnceSettled)
+{
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    EXPECT_EQ (editor.getWidth(), 712);
+    EXPECT_EQ (editor.getHeight(), 560);
+    EXPECT_FLOAT_EQ (editor.currentScale, 0.99999f);
+
+    // The opening size counts as a resize: saved once it has settled, not before.
+    rig.closeEditor();
+    EXPECT_DOUBLE_EQ (rig.savedSettings().getDoubleValue ("uiScale", -1.0), (double) 0.99999f);
+
+    // Opening with 0.99999 gives 712 x 560 again.
+    auto& again = rig.openEditor();
+    EXPECT_EQ (again.getWidth(), 712);
+    EXPECT_EQ (again.getHeight(), 560);
+}
+
+TEST (EditorWindow, ResizeIsSavedAfterFourHundredMillisecondsOrAtOnceOnClose)
+{
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    editor.saveScaleIfSettled (true);
+
+    editor.setSize (890, 700);
+    editor.timerCallback();
+    EXPECT_TRUE (editor.scaleDirty);
+    rig.settle (450);
+    editor.timerCallback();
+    EXPECT_FALSE (editor.scaleDirty);
+
+    editor.setSize (1068, 840);
+    EXPECT_TRUE (editor.scaleDirty);
+    rig.closeEditor();
+    EXPECT_NEAR (rig.savedSettings().getDoubleValue ("uiScale", -1.0), 1.5 * 0.99999, 1e-6);
+}
+
+TEST (EditorWindow, SmallSavedScaleOpensAtTheFloor)
+{
+    EditorRig rig;
+    rig.writeSettings ({ { "uiScale", "0.5" } });
+    auto& editor = rig.openEditor();
+    EXPECT_EQ (editor.getWidth(), 498);
+    EXPECT_EQ (editor.getHeight(), 392);
+}
+
+TEST (EditorWindow, LetterboxesAWindowWiderThanThePanel)
+{
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    editor.setSize (1000, 560);
+    EXPECT_FLOAT_EQ (editor.currentScale, 0.99999f);
+    EXPECT_FLOAT_EQ (editor.body.getTransform().getTranslationX(), 144.0f);
+    EXPECT_EQ (editor.body.getBounds(), juce::Rectangle<int> (0, 0, 712, 560));
+}
+
+TEST (EditorWindow, InstallsTheLockQueryWhileItLives)
+{
+    EditorRig rig;
+    EXPECT_EQ (rig.processor.isParamLocked, nullptr);
+    rig.writeSettings ({ { "lock.Oversampling", "1" } });
+    rig.openEditor();
+    ASSERT_NE (rig.processor.isParamLocked, nullptr);
+    EXPECT_TRUE (rig.processor.isParamLocked (ParameterIds::oversampling));
+    EXPECT_FALSE (rig.processor.isParamLocked (ParameterIds::autoGainComp));
+    rig.closeEditor();
+    EXPECT_EQ (rig.processor.isParamLocked, nullptr);
+}
+
+TEST (MainPanel, LaysEveryControlOutAtItsPlace)
+{
+    EditorRig rig;
+    auto& b = rig.openEditor().body;
+    struct Case { juce::Component* child; juce::Rectangle<int> bounds; };
+    const Case cases[] = {
+        { &b.bypassButton, { 12, 8, 30, 30 } },    { &b.settingsButton, { 46, 8, 30, 30 } },
+        { &b.linkButton, { 80, 8, 30, 30 } },      { &b.presetField, { 128, 8, 342, 30 } },
+        { &b.abSwitch, { 486, 8, 78, 30 } },       { &b.copyButton, { 566, 8, 28, 30 } },
+        { &b.undoButton, { 604, 8, 28, 30 } },     { &b.redoButton, { 632, 8, 28, 30 } },
+        { &b.inReadout, { 26, 60, 108, 44 } },     { &b.inLevelMeter, { 60, 116, 40, 312 } },
+        { &b.inputKnob, { 32, 440, 96, 106 } },    { &b.outReadout, { 578, 60, 108, 44 } },
+        { &b.outLevelMeter, { 612, 116, 40, 312 } }, { &b.outputKnob, { 584, 440, 96, 106 } },
+        { &b.amountKnob, { 232, 111, 248, 264 } }, { &b.amountBox, { 281, 378, 150, 50 } },
+        { &b.gainMatchLed, { 221, 504, 128, 30 } }, { &b.clipLed, { 363, 504, 128, 30 } },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (c.child->getBounds(), c.bounds) << c.child->getName();
+    EXPECT_EQ (b.headerArea, juce::Rectangle<int> (0, 0, 712, 46));
+    EXPECT_EQ (b.titleArea, juce::Rectangle<int> (206, 446, 300, 26));
+    EXPECT_EQ (b.statusArea, juce::Rectangle<int> (166, 474, 380, 14));
+
+    // Z-order: the header first, the LED buttons last; the overlays above them all.
+    EXPECT_LT (b.getIndexOfChildComponent (&b.bypassButton), b.getIndexOfChildComponent (&b.clipLed));
+    EXPECT_LT (b.getIndexOfChildComponent (&b.clipLed), b.getIndexOfChildComponent (&rig.editor->settingsSheet));
+    EXPECT_FALSE (b.amountKnob.valueBox.isVisible());
+}
+
+TEST (MainPanel, AmountBoxFollowsTheKnobAndTakesTypedValuesThroughTheParser)
+{
+    EditorRig rig;
+    auto& b = rig.openEditor().body;
+    EXPECT_EQ (b.amountBox.getText(), "0%");
+
+    rig.setReal (ParameterIds::amount, 37.0f);
+    EXPECT_EQ (b.amountBox.getText(), "37%");
+    rig.setReal (ParameterIds::amount, 100.0f);
+    EXPECT_EQ (b.amountBox.getText(), "100%");
+
+    struct Case { const char* typed; float amount; };
+    for (auto c : { Case { "45", 45.0f }, Case { "150", 100.0f }, Case { "-20", 20.0f }, Case { "12%", 12.0f } })
+    {
+        b.amountBox.setText (c.typed, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (rig.raw (ParameterIds::amount), c.amount) << c.typed;
+        EXPECT_EQ (b.amountBox.getText(), TavrinelBody::amountText (c.amount));
+    }
+}
+
+TEST (MainPanel, ScaleMarksSitWhereTheMetersPutThoseLevels)
+{
+    struct Case { float db, fraction; };
+    for (auto c : { Case { 6, 1.0f }, Case { 0, 0.85f }, Case { -6, 0.7f }, Case { -12, 0.55f }, Case { -20, 0.466667f },
+                    Case { -30, 0.3625f }, Case { -40, 0.258333f }, Case { -60, 0.05f } })
+        EXPECT_NEAR (TavrinelBody::scaleMarkFraction (c.db), c.fraction, 1e-5f) << c.db;
+}
+} // namespace
