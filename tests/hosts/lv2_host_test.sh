@@ -21,8 +21,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 lv2ls | grep -qx "$uri" || fail "lv2ls does not list $uri"
 info=$(lv2info "$uri")
 grep -qE '^\s*Name:\s+Tavrinel$' <<<"$info" || fail "lv2info shows no name Tavrinel"
-LV2_PATH="$LV2_PATH:/usr/lib/lv2" lv2info "$uri" | grep -qE '^\s*Class:\s+Distortion Plugin$' \
-  || fail "lv2info does not show a distortion plug-in"
+# With the LV2 specifications on the path, lv2info can name the plug-in's class.
+classified=$(LV2_PATH="$LV2_PATH:/usr/lib/lv2" lv2info "$uri")
+grep -qE '^\s*Class:\s+Distortion Plugin$' <<<"$classified" || fail "lv2info does not show a distortion plug-in"
 grep -qE '^\s*Author (Email|Homepage):' <<<"$info" && fail "lv2info shows an author address: $(grep Author <<<"$info")"
 ttl="$bundle/dsp.ttl"
 grep -qF "file://$ttl" <<<"$info" || fail "lv2info does not read dsp.ttl"
@@ -37,9 +38,12 @@ done
 export JACK_DEFAULT_SERVER="tavrinel-test-$(printf '%s' "$work" | cksum | cut -d' ' -f1)"
 export JACK_NO_AUDIO_RESERVATION=1
 pids=()
-cleanup() { # the client first, then the server it uses
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; wait "${pids[i]}" 2>/dev/null || true; done
+cleanup() { # the clients first, then the server they use
+  local ids=("${!pids[@]}") i
+  for ((i = ${#ids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[${ids[i]}]}" 2>/dev/null || true
+    wait "${pids[${ids[i]}]}" 2>/dev/null || true
+  done
 }
 trap cleanup EXIT
 
@@ -79,12 +83,19 @@ start_gtk() { # start_gtk <value>: jalv with the generic window, oversampling se
   jalv.gtk3 -g --jack-name="$client" -x -c "$symbol=$1" "$uri" >"$work/jalv.gtk.log" 2>&1 &
   gtk=$!
   pids+=($gtk)
-  for _ in $(seq 200); do jack_lsp 2>/dev/null | grep -q "^$client:audio_out_2$" && return 0; sleep 0.05; done
+  local ports
+  for _ in $(seq 200); do
+    ports=$(jack_lsp 2>/dev/null || true)
+    grep -qx "$client:audio_out_2" <<<"$ports" && return 0
+    sleep 0.05
+  done
   fail "jalv.gtk3 did not start: $(cat "$work/jalv.gtk.log")"
 }
-stop_gtk() { # stop_gtk: closes jalv as a user would and checks that it closed cleanly
+stop_gtk() { # stop_gtk: closes jalv as a user would and checks that it closed cleanly, within ten seconds
   kill -INT "$gtk"
   local status=0
+  for _ in $(seq 200); do kill -0 "$gtk" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$gtk" 2>/dev/null && fail "jalv.gtk3 did not close: $(tail -5 "$work/jalv.gtk.log")"
   wait "$gtk" || status=$?
   unset 'pids[-1]'
   [ "$status" -eq 0 ] || fail "jalv.gtk3 ended with status $status: $(tail -5 "$work/jalv.gtk.log")"
