@@ -125,14 +125,25 @@ TavrinelProcessor::TavrinelProcessor()
 
 TavrinelProcessor::~TavrinelProcessor()
 {
+    // LV2 and VST3 hosts on Linux destroy the processor on threads of their own, while JUCE's message thread
+    // may be re-preparing the engine or flushing the parameter store. Off the message thread, wait until it
+    // is between two messages and keep it there until every member is gone: a running re-preparation
+    // finishes first, and neither a queued one nor the store's timer reaches this processor afterwards.
+    // (Without a message loop, as after JUCE has stopped it, there is nothing to wait for.)
+    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages != nullptr && ! messages->isThisTheMessageThread())
+        messageThreadHold = std::make_unique<juce::MessageManagerLock>();
+
     apvts.removeParameterListener (ParameterIds::oversampling, this);
     cancelPendingUpdate();
+    const juce::ScopedLock sl (lifecycleLock); // a preparation on yet another thread ends first
 }
 
 const juce::String TavrinelProcessor::getName() const { return "Tavrinel"; }
 
 void TavrinelProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    const juce::ScopedLock sl (lifecycleLock);
     chunkSize = juce::jmax (samplesPerBlock, 32);
     lastOsChoice = chosenIndex (oversamplingParam, 4, defaultOversampling);
 
@@ -150,7 +161,11 @@ int TavrinelProcessor::oversamplingIndexFor (double sampleRate) const noexcept
     return steppedDown (lastOsChoice, sampleRate);
 }
 
-void TavrinelProcessor::releaseResources() {}
+void TavrinelProcessor::releaseResources()
+{
+    // Nothing to free, but a host that frees its own buffers next must find no re-preparation running.
+    const juce::ScopedLock sl (lifecycleLock);
+}
 
 TavrinelEngine::Settings TavrinelProcessor::readSettings() const noexcept
 {
@@ -258,20 +273,24 @@ void TavrinelProcessor::parameterChanged (const juce::String& parameterID, float
 
 void TavrinelProcessor::handleAsyncUpdate()
 {
-    // Never prepared: the next preparation picks the choice up.
-    const int choice = chosenIndex (oversamplingParam, 4, defaultOversampling);
-    if (choice == lastOsChoice || ! engine.isPrepared())
-        return;
+    {
+        const juce::ScopedLock sl (lifecycleLock);
 
-    const double sampleRate = engine.getSampleRate();
+        // Never prepared: the next preparation picks the choice up.
+        const int choice = chosenIndex (oversamplingParam, 4, defaultOversampling);
+        if (choice == lastOsChoice || ! engine.isPrepared())
+            return;
 
-    // The wrapper holds the callback lock around every block and outputs silence while suspended,
-    // so the engine can be rebuilt here on the message thread.
-    suspendProcessing (true);
-    lastOsChoice = choice;
-    engine.prepare (sampleRate, chunkSize, oversamplingIndexFor (sampleRate));
-    setLatencySamples (engine.getLatency());
-    suspendProcessing (false);
+        const double sampleRate = engine.getSampleRate();
+
+        // The wrapper holds the callback lock around every block and outputs silence while suspended,
+        // so the engine can be rebuilt here on the message thread.
+        suspendProcessing (true);
+        lastOsChoice = choice;
+        engine.prepare (sampleRate, chunkSize, oversamplingIndexFor (sampleRate));
+        setLatencySamples (engine.getLatency());
+        suspendProcessing (false);
+    }
 
     updateHostDisplay (ChangeDetails().withLatencyChanged (true));
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class SealedPreset;
 
@@ -59,6 +60,12 @@ public:
     bool loadPreset (const juce::File& file, const SealedPreset& sealedForm);
     bool savePreset (const juce::File& chosen);
 
+private:
+    // Held while a host's thread destroys the processor, from the destructor until the last member is gone
+    // (declared first, so destroyed last). See the destructor.
+    std::unique_ptr<juce::MessageManagerLock> messageThreadHold;
+
+public:
     juce::AudioProcessorValueTreeState apvts;
     juce::UndoManager undoManager;
     TavrinelEngine engine;
@@ -89,6 +96,11 @@ private:
     juce::AudioBuffer<float> workBuffer;
     int chunkSize = 512;
     int lastOsChoice = -1;
+
+    // Hosts prepare and release on threads of their own while the message thread may be re-preparing:
+    // these never overlap. Recursive, since a host told of the new latency may prepare again from inside
+    // the re-preparation. The audio thread never takes it.
+    juce::CriticalSection lifecycleLock;
 
 public:
     // The A/B slot shown (only 1 means B) and the snapshot of the other one; the editor switches and copies.

@@ -8,7 +8,8 @@ namespace kesh::ui
 {
 // A small square button showing a pictogram: tints on hover and press, shows the accent gradient while toggled
 // on, and can flash briefly to confirm an action.
-class IconButton : public juce::Button
+class IconButton : public juce::Button,
+                   private juce::Timer
 {
 public:
     enum class Tint
@@ -23,7 +24,7 @@ public:
     IconButton (const juce::String& name, Icon icon);
     ~IconButton() override;
 
-    // Shows the icon in neon for 420 ms.
+    // Shows the icon in neon for 420 ms (from the last call).
     void flash();
 
     // Which colour rule paints the icon, in the order the rules apply.
@@ -45,6 +46,10 @@ protected:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
 private:
+    // The button's own timer ends the flash: it stops with the button, so nothing is left pending when the
+    // button or the program goes first.
+    void timerCallback() override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)
 };
 } // namespace kesh::ui

@@ -34,6 +34,7 @@ TEST (Vst3Host, DescribesThePlugin)
     EXPECT_EQ (found[0]->manufacturerName, "Keshware");
     EXPECT_EQ (found[0]->version, "1.5.0");
     EXPECT_FALSE (found[0]->isInstrument);
+    EXPECT_EQ (found[0]->category, "Fx|Distortion"); // what a host's plug-in browser files it under
 }
 
 TEST (Vst3Host, ShowsTheTenParametersByName)

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # The built LV2 bundle in real hosts: listed by lv2ls, described by lv2info with its ten parameters,
-# and run by jalv against a private dummy JACK server while a short file is played through it.
+# run by jalv against a private dummy JACK server while a short file is played through it, set to each
+# oversampling choice through its scale point's value (the latency JACK reports shows the choice), and
+# closed right after an oversampling change. jalv's generic GTK window is the one that sets parameters,
+# so this needs a display; without one it runs itself under Xvfb.
 #   lv2_host_test.sh <bundle.lv2> <jack_file_bridge> <work dir>
 set -euo pipefail
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$@"
+fi
 bundle=$(cd "$1" && pwd)
 bridge=$2
 work=$3
@@ -15,6 +21,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 lv2ls | grep -qx "$uri" || fail "lv2ls does not list $uri"
 info=$(lv2info "$uri")
 grep -qE '^\s*Name:\s+Tavrinel$' <<<"$info" || fail "lv2info shows no name Tavrinel"
+# With the LV2 specifications on the path, lv2info can name the plug-in's class.
+classified=$(LV2_PATH="$LV2_PATH:/usr/lib/lv2" lv2info "$uri")
+grep -qE '^\s*Class:\s+Distortion Plugin$' <<<"$classified" || fail "lv2info does not show a distortion plug-in"
+grep -qE '^\s*Author (Email|Homepage):' <<<"$info" && fail "lv2info shows an author address: $(grep Author <<<"$info")"
 ttl="$bundle/dsp.ttl"
 grep -qF "file://$ttl" <<<"$info" || fail "lv2info does not read dsp.ttl"
 for name in "Automatic Gain Compensation" "Link" "Bypass" "Input Gain" "Output Gain" "Effect Amount" \
@@ -28,13 +38,16 @@ done
 export JACK_DEFAULT_SERVER="tavrinel-test-$(printf '%s' "$work" | cksum | cut -d' ' -f1)"
 export JACK_NO_AUDIO_RESERVATION=1
 pids=()
-cleanup() { # the client first, then the server it uses
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; wait "${pids[i]}" 2>/dev/null || true; done
+cleanup() { # the clients first, then the server they use
+  local ids=("${!pids[@]}") i
+  for ((i = ${#ids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[${ids[i]}]}" 2>/dev/null || true
+    wait "${pids[${ids[i]}]}" 2>/dev/null || true
+  done
 }
 trap cleanup EXIT
 
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 jack_lsp >/dev/null 2>&1 || fail "jackd did not start: $(cat "$work/jackd.log")"
@@ -59,3 +72,55 @@ out_max=$(stat "$work/out.f32" "Maximum amplitude")
 awk -v i="$in_rms" -v o="$out_rms" -v m="$out_max" 'BEGIN { exit !(o > i / 4 && o < i * 4 && m <= 1.0) }' \
   || fail "output level out of range: in rms $in_rms, out rms $out_rms, max $out_max"
 echo "jalv processed the file: in rms $in_rms, out rms $out_rms, max $out_max"
+kill "${pids[1]}" && wait "${pids[1]}" 2>/dev/null || true
+unset 'pids[1]'
+
+# Each oversampling choice through the value of its scale point, as a host's drop-down sends it.
+# jalv's console cannot set the plug-in's parameters (they are LV2 parameters, not control ports);
+# its generic GTK front end can, from the command line.
+symbol="keshware_tavrinel_Oversampling"
+start_gtk() { # start_gtk <value>: jalv with the generic window, oversampling set to the value
+  jalv.gtk3 -g --jack-name="$client" -x -c "$symbol=$1" "$uri" >"$work/jalv.gtk.log" 2>&1 &
+  gtk=$!
+  pids+=($gtk)
+  local ports
+  for _ in $(seq 200); do
+    ports=$(jack_lsp 2>/dev/null || true)
+    grep -qx "$client:audio_out_2" <<<"$ports" && return 0
+    sleep 0.05
+  done
+  fail "jalv.gtk3 did not start: $(cat "$work/jalv.gtk.log")"
+}
+stop_gtk() { # stop_gtk: closes jalv as a user would and checks that it closed cleanly, within ten seconds
+  kill -INT "$gtk"
+  local status=0
+  for _ in $(seq 200); do kill -0 "$gtk" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$gtk" 2>/dev/null && fail "jalv.gtk3 did not close: $(tail -5 "$work/jalv.gtk.log")"
+  wait "$gtk" || status=$?
+  unset 'pids[-1]'
+  [ "$status" -eq 0 ] || fail "jalv.gtk3 ended with status $status: $(tail -5 "$work/jalv.gtk.log")"
+  ! grep -qiE 'double free|corruption|segmentation' "$work/jalv.gtk.log" || fail "jalv.gtk3: $(tail -5 "$work/jalv.gtk.log")"
+}
+latency() { jack_lsp -l "$client:audio_out_1" | awk -F'[][ ]+' '/playback latency/ {print $5}'; }
+
+points=$(awk '/^plug:Oversampling$/ {p = 1} p && /^$/ {p = 0}
+              p && /rdfs:label/ {sub(/.*rdfs:label "/, ""); sub(/".*/, ""); label = $0}
+              p && /rdf:value/ {print label, $2}' "$ttl")
+[ "$(wc -l <<<"$points")" -eq 5 ] || fail "Oversampling has no five scale points: $points"
+while read -r label value; do
+  case "$label" in Off) want=0 ;; 2x) want=49 ;; 4x) want=61 ;; 8x) want=65 ;; 16x) want=67 ;; *) fail "unknown choice $label" ;; esac
+  start_gtk "$value"
+  got=""
+  for _ in $(seq 100); do got=$(latency); [ "$got" = "$want" ] && break; sleep 0.05; done
+  stop_gtk
+  [ "$got" = "$want" ] || fail "scale point \"$label\" ($value) gives latency $got, not $want"
+  echo "scale point \"$label\" ($value): latency $got"
+done <<<"$points"
+
+# Closed right after a change to 16x, while the plug-in may still be re-preparing on its own thread.
+for delay in 0 0.02 0.05; do
+  start_gtk 4
+  sleep "$delay"
+  stop_gtk
+done
+echo "jalv closed cleanly right after an oversampling change"

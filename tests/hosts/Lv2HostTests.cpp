@@ -1,0 +1,417 @@
+// The built LV2 bundle as a host sees it through lilv: its description, its choices set by their scale
+// points while it runs, and unloading right after an oversampling change. No JUCE here: the plug-in brings
+// its own, and a second copy in the same process could take over its symbols.
+#include <gtest/gtest.h>
+#include <lilv/lilv.h>
+#include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
+#include <lv2/units/units.h>
+#include <lv2/urid/urid.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+const std::string pluginUri = "urn:keshware:tavrinel";
+constexpr double rate = 48000.0;
+constexpr double pi = 3.14159265358979323846;
+
+std::string parameterUri (const std::string& id) { return pluginUri + ":" + id; }
+
+// ---------------------------------------------------------------------------------------------------
+class UridMap
+{
+public:
+    LV2_URID map (const char* uri)
+    {
+        const std::scoped_lock lock (mutex);
+        const auto [it, added] = ids.emplace (uri, (LV2_URID) ids.size() + 1);
+        return it->second;
+    }
+
+    LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->map (uri); } };
+
+private:
+    std::mutex mutex;
+    std::map<std::string, LV2_URID> ids;
+};
+
+struct World
+{
+    World()
+    {
+        // Our bundle and the LV2 specifications only, never a copy installed in the user's folders.
+        const std::string path = std::string (TAVRINEL_LV2_DIR) + ":/usr/lib/lv2";
+        setenv ("LV2_PATH", path.c_str(), 1);
+        world = lilv_world_new();
+        lilv_world_load_all (world);
+        LilvNode* uri = lilv_new_uri (world, pluginUri.c_str());
+        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+        lilv_node_free (uri);
+
+        // lilv reads a plug-in's description only when first asked about the plug-in; the queries below ask
+        // the world directly, so have it read now.
+        if (plugin != nullptr)
+            lilv_plugin_verify (plugin);
+    }
+
+    ~World() { lilv_world_free (world); }
+
+    LilvNode* node (const char* uri) const { return lilv_new_uri (world, uri); }
+
+    // The values of one property of a subject, as text.
+    std::vector<std::string> values (const LilvNode* subject, const char* predicate) const
+    {
+        std::vector<std::string> result;
+        LilvNode* p = node (predicate);
+        LilvNodes* found = lilv_world_find_nodes (world, subject, p, nullptr);
+        LILV_FOREACH (nodes, i, found)
+            result.push_back (lilv_node_as_string (lilv_nodes_get (found, i)));
+        lilv_nodes_free (found);
+        lilv_node_free (p);
+        return result;
+    }
+
+    struct ScalePoint
+    {
+        std::string label;
+        float value;
+    };
+
+    // A parameter's scale points in value order.
+    std::vector<ScalePoint> scalePoints (const std::string& id) const
+    {
+        std::vector<ScalePoint> result;
+        LilvNode* subject = node (parameterUri (id).c_str());
+        LilvNode* scalePoint = node (LV2_CORE__scalePoint);
+        LilvNode* label = node ("http://www.w3.org/2000/01/rdf-schema#label");
+        LilvNode* value = node ("http://www.w3.org/1999/02/22-rdf-syntax-ns#value");
+        LilvNodes* points = lilv_world_find_nodes (world, subject, scalePoint, nullptr);
+        LILV_FOREACH (nodes, i, points)
+        {
+            const LilvNode* point = lilv_nodes_get (points, i);
+            LilvNode* l = lilv_world_get (world, point, label, nullptr);
+            LilvNode* v = lilv_world_get (world, point, value, nullptr);
+            if (l != nullptr && v != nullptr)
+                result.push_back ({ lilv_node_as_string (l), lilv_node_as_float (v) });
+            lilv_node_free (l);
+            lilv_node_free (v);
+        }
+        lilv_nodes_free (points);
+        for (auto* n : { subject, scalePoint, label, value })
+            lilv_node_free (n);
+        std::sort (result.begin(), result.end(), [] (auto& a, auto& b) { return a.value < b.value; });
+        return result;
+    }
+
+    LilvWorld* world = nullptr;
+    const LilvPlugin* plugin = nullptr;
+};
+
+World& world()
+{
+    static World w;
+    return w;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// One running instance with stereo audio, the atom ports and the control ports connected.
+class Instance
+{
+public:
+    Instance (UridMap& urids, int blockSize) : block (blockSize)
+    {
+        const auto& w = world();
+        maxBlock = blockSize;
+        options = { { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urids.map (LV2_ATOM__Int), &maxBlock },
+                    { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), urids.map (LV2_ATOM__Int), &minBlock },
+                    { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+        mapFeature = { LV2_URID__map, &urids.feature };
+        optionsFeature = { LV2_OPTIONS__options, options.data() };
+        boundedFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+        const LV2_Feature* features[] = { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
+
+        instance = lilv_plugin_instantiate (w.plugin, rate, features);
+        if (instance == nullptr)
+            return;
+
+        atomSequence = urids.map (LV2_ATOM__Sequence);
+        atomChunk = urids.map (LV2_ATOM__Chunk);
+        lv2_atom_forge_init (&forge, &urids.feature);
+        patchSet = urids.map (LV2_PATCH__Set);
+        patchProperty = urids.map (LV2_PATCH__property);
+        patchValue = urids.map (LV2_PATCH__value);
+
+        for (auto& channel : audio)
+            channel.assign ((size_t) blockSize, 0.0f);
+        atomIn.assign (16384, 0);
+        atomOut.assign (16384, 0);
+
+        auto connect = [&] (const char* symbol, void* data) {
+            LilvNode* s = lilv_new_string (w.world, symbol);
+            const LilvPort* port = lilv_plugin_get_port_by_symbol (w.plugin, s);
+            lilv_node_free (s);
+            if (port != nullptr)
+                lilv_instance_connect_port (instance, lilv_port_get_index (w.plugin, port), data);
+        };
+        connect ("audio_in_1", audio[0].data());
+        connect ("audio_in_2", audio[1].data());
+        connect ("audio_out_1", audio[2].data());
+        connect ("audio_out_2", audio[3].data());
+        connect ("in", atomIn.data());
+        connect ("out", atomOut.data());
+        connect ("latency", &latency);
+        connect ("freeWheeling", &freeWheeling);
+        connect ("enabled", &enabled);
+        lilv_instance_activate (instance);
+    }
+
+    ~Instance()
+    {
+        if (instance != nullptr)
+        {
+            lilv_instance_deactivate (instance);
+            lilv_instance_free (instance);
+        }
+    }
+
+    bool isValid() const { return instance != nullptr; }
+
+    // Queues a parameter change for the next block, as a host's patch:Set.
+    void set (UridMap& urids, const std::string& id, float value) { changes.push_back ({ urids.map (parameterUri (id).c_str()), value }); }
+
+    // Runs one block of the given input (the same on both channels) and returns the left output.
+    const std::vector<float>& run (const std::vector<float>& input = {})
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < block; ++i)
+                audio[(size_t) c][(size_t) i] = i < (int) input.size() ? input[(size_t) i] : 0.0f;
+
+        lv2_atom_forge_set_buffer (&forge, atomIn.data(), atomIn.size());
+        LV2_Atom_Forge_Frame sequence;
+        lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+        for (const auto& [property, value] : changes)
+        {
+            lv2_atom_forge_frame_time (&forge, 0);
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_object (&forge, &object, 0, patchSet);
+            lv2_atom_forge_key (&forge, patchProperty);
+            lv2_atom_forge_urid (&forge, property);
+            lv2_atom_forge_key (&forge, patchValue);
+            lv2_atom_forge_float (&forge, value);
+            lv2_atom_forge_pop (&forge, &object);
+        }
+        lv2_atom_forge_pop (&forge, &sequence);
+        changes.clear();
+
+        auto* out = reinterpret_cast<LV2_Atom*> (atomOut.data());
+        out->type = atomChunk;
+        out->size = (uint32_t) (atomOut.size() - sizeof (LV2_Atom));
+
+        lilv_instance_run (instance, (uint32_t) block);
+        return audio[2];
+    }
+
+    // Runs silent blocks until the latency port reads the expected value, for at most two seconds: the
+    // re-preparation after an oversampling change happens on the plug-in's message thread.
+    float latencyOnceSettledAt (float expected)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+        do
+        {
+            run();
+            if (latency == expected)
+                break;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return latency;
+    }
+
+    float latency = -1.0f;
+
+private:
+    int block;
+    int32_t maxBlock = 0, minBlock = 1;
+    std::vector<LV2_Options_Option> options;
+    LV2_Feature mapFeature {}, optionsFeature {}, boundedFeature {};
+    LilvInstance* instance = nullptr;
+    std::vector<float> audio[4];
+    std::vector<uint8_t> atomIn, atomOut;
+    float freeWheeling = 0.0f, enabled = 1.0f;
+    LV2_Atom_Forge forge {};
+    LV2_URID atomSequence = 0, atomChunk = 0, patchSet = 0, patchProperty = 0, patchValue = 0;
+    std::vector<std::pair<LV2_URID, float>> changes;
+};
+
+// ---------------------------------------------------------------------------------------------------
+TEST (Lv2Host, DescribesADistortionPluginWithItsSymbolsAndNoEmptyAddresses)
+{
+    const auto& w = world();
+    ASSERT_NE (w.plugin, nullptr) << "no " << pluginUri << " in " << TAVRINEL_LV2_DIR;
+
+    EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_class_get_uri (lilv_plugin_get_class (w.plugin))), LV2_CORE__DistortionPlugin);
+    EXPECT_STREQ (lilv_node_as_string (lilv_plugin_class_get_label (lilv_plugin_get_class (w.plugin))), "Distortion Plugin");
+
+    // An empty address resolves to the description file itself, which no host should offer as a link.
+    for (LilvNode* address : { lilv_plugin_get_author_homepage (w.plugin), lilv_plugin_get_author_email (w.plugin) })
+    {
+        EXPECT_EQ (address, nullptr) << lilv_node_as_string (address);
+        lilv_node_free (address);
+    }
+    LilvNode* author = lilv_plugin_get_author_name (w.plugin);
+    ASSERT_NE (author, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (author), "Keshware");
+    lilv_node_free (author);
+
+    const char* symbols[] = { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2", "in", "out", "latency", "freeWheeling", "enabled" };
+    ASSERT_EQ (lilv_plugin_get_num_ports (w.plugin), std::size (symbols));
+    for (uint32_t i = 0; i < std::size (symbols); ++i)
+        EXPECT_STREQ (lilv_node_as_string (lilv_port_get_symbol (w.plugin, lilv_plugin_get_port_by_index (w.plugin, i))), symbols[i]);
+}
+
+TEST (Lv2Host, ParametersCarryTheirUnitsAndScalePointsWithTheChoiceIndex)
+{
+    const auto& w = world();
+    ASSERT_NE (w.plugin, nullptr);
+
+    struct Expected
+    {
+        const char* id;
+        const char* unit;
+        std::vector<const char*> choices; // scale point labels, whose values must be 0, 1, 2, ...
+    };
+    const Expected expected[] = {
+        { "AutoGainComp", nullptr, { "Off", "On" } },
+        { "Link", nullptr, { "Off", "On" } },
+        { "Bypass", nullptr, { "Off", "On" } },
+        { "InputGain", LV2_UNITS__db, {} },
+        { "OutputGain", LV2_UNITS__db, {} },
+        { "tavrinel", LV2_UNITS__pc, {} },
+        { "Oversampling", nullptr, { "Off", "2x", "4x", "8x", "16x" } },
+        { "Clip", nullptr, { "Off", "On" } },
+        { "ClipMode", nullptr, { "Digital", "Transformer", "Diode" } },
+        { "ClipKnee", LV2_UNITS__pc, {} },
+    };
+
+    LilvNode* pluginNode = w.node (pluginUri.c_str());
+    std::vector<std::string> writable = w.values (pluginNode, LV2_PATCH__writable);
+    lilv_node_free (pluginNode);
+    std::sort (writable.begin(), writable.end());
+
+    std::vector<std::string> ids;
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.id);
+        ids.push_back (parameterUri (e.id));
+
+        LilvNode* subject = w.node (parameterUri (e.id).c_str());
+        const auto units = w.values (subject, LV2_UNITS__unit);
+        lilv_node_free (subject);
+        if (e.unit == nullptr)
+            EXPECT_TRUE (units.empty());
+        else
+            EXPECT_EQ (units, std::vector<std::string> { e.unit });
+
+        const auto points = w.scalePoints (e.id);
+        ASSERT_EQ (points.size(), e.choices.size());
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            EXPECT_EQ (points[i].label, e.choices[i]);
+            EXPECT_EQ (points[i].value, (float) i);
+        }
+    }
+    std::sort (ids.begin(), ids.end());
+    EXPECT_EQ (writable, ids); // the parameters keep their addresses
+}
+
+TEST (Lv2Host, EachOversamplingScalePointSelectsItsChoice)
+{
+    ASSERT_NE (world().plugin, nullptr);
+    // The latency the engine reports at 48 kHz for each factor.
+    const std::map<std::string, float> latencyFor { { "Off", 0.0f }, { "2x", 49.0f }, { "4x", 61.0f }, { "8x", 65.0f }, { "16x", 67.0f } };
+
+    UridMap urids;
+    Instance plugin (urids, 512);
+    ASSERT_TRUE (plugin.isValid());
+    EXPECT_EQ (plugin.latencyOnceSettledAt (65.0f), 65.0f); // "8x" by default
+
+    const auto points = world().scalePoints ("Oversampling");
+    ASSERT_EQ (points.size(), latencyFor.size());
+    for (const auto& point : points)
+    {
+        SCOPED_TRACE (point.label);
+        plugin.set (urids, "Oversampling", point.value);
+        EXPECT_EQ (plugin.latencyOnceSettledAt (latencyFor.at (point.label)), latencyFor.at (point.label));
+    }
+}
+
+TEST (Lv2Host, EachClipModeScalePointGivesItsOwnCharacter)
+{
+    ASSERT_NE (world().plugin, nullptr);
+    const int block = 4096;
+    std::vector<float> hot ((size_t) block);
+    for (int i = 0; i < block; ++i)
+        hot[(size_t) i] = 0.9f * (float) std::sin (2.0 * pi * 110.0 * i / rate);
+
+    std::vector<std::vector<float>> outputs;
+    const auto points = world().scalePoints ("ClipMode");
+    ASSERT_EQ (points.size(), 3u);
+    for (const auto& point : points)
+    {
+        UridMap urids;
+        Instance plugin (urids, block);
+        ASSERT_TRUE (plugin.isValid());
+        plugin.set (urids, "Oversampling", 0.0f);
+        plugin.set (urids, "AutoGainComp", 0.0f);
+        plugin.set (urids, "Clip", 1.0f);
+        plugin.set (urids, "InputGain", 18.0f);
+        plugin.set (urids, "ClipMode", point.value);
+        plugin.latencyOnceSettledAt (0.0f);
+        plugin.run (hot);
+        outputs.push_back (plugin.run (hot));
+    }
+
+    // The first point is the default, Digital; the others must each select a character of their own.
+    for (size_t a = 0; a < outputs.size(); ++a)
+        for (size_t b = a + 1; b < outputs.size(); ++b)
+        {
+            float difference = 0.0f;
+            for (int i = 0; i < block; ++i)
+                difference = std::max (difference, std::abs (outputs[a][(size_t) i] - outputs[b][(size_t) i]));
+            EXPECT_GT (difference, 1.0e-3f) << points[a].label << " and " << points[b].label << " sound the same";
+        }
+}
+
+// Hosts deactivate and free the plug-in on their own thread while its message thread may still be
+// re-preparing the engine for the oversampling the last block asked for.
+TEST (Lv2Host, UnloadingRightAfterAnOversamplingChangeIsSafe)
+{
+    ASSERT_NE (world().plugin, nullptr);
+    std::mt19937 random (13);
+    UridMap urids;
+    Instance keeper (urids, 1024); // keeps the plug-in's message thread running from round to round, as another instance in the session would
+    ASSERT_TRUE (keeper.isValid());
+    for (int round = 0; round < 150; ++round)
+    {
+        Instance plugin (urids, 1024);
+        ASSERT_TRUE (plugin.isValid());
+        plugin.set (urids, "Oversampling", round % 3 == 0 ? 1.0f : 4.0f);
+        plugin.run();
+        std::this_thread::sleep_for (std::chrono::microseconds (random() % 8000));
+    }
+}
+} // namespace
