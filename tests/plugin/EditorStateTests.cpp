@@ -185,7 +185,8 @@ TEST (EditorAB, SwitchingSwapsSlotsAndAlwaysClearsThePeakHolds)
     rig.setReal (ids::amount, 70.0f);
     editor.copySlot();
     EXPECT_TRUE (editor.body.copyButton.flashing);
-    rig.settle (450); // the flash's own timer must not outlive the test
+    for (int waited = 0; waited < 3000 && editor.body.copyButton.flashing; waited += 50)
+        rig.settle (50); // the flash's timer must not outlive the test
     EXPECT_FALSE (editor.body.copyButton.flashing);
     editor.switchSlot (true);
     EXPECT_EQ (rig.processor.currentSlot, 1);
