@@ -55,17 +55,20 @@ TEST (KeshFiles, ReadTextCases)
     };
 
     const unsigned char utf16[] = { 0xff, 0xfe, 'h', 0, 'i', 0 };
+    // Without retries a read returns well before the 45 ms that the retries' sleeps alone take; the bound leaves
+    // room for a loaded machine (a sanitized build on a busy CI runner).
+    constexpr double quick = 40;
 
     const std::vector<Case> cases {
-        { "missing", [] (const juce::File&) {}, files::defaultMaxBytes, false, "unchanged", 0, 10 },
-        { "folder", [] (const juce::File& f) { f.createDirectory(); }, files::defaultMaxBytes, false, "unchanged", 0, 10 },
+        { "missing", [] (const juce::File&) {}, files::defaultMaxBytes, false, "unchanged", 0, quick },
+        { "folder", [] (const juce::File& f) { f.createDirectory(); }, files::defaultMaxBytes, false, "unchanged", 0, quick },
         { "empty", [] (const juce::File& f) { f.create(); }, files::defaultMaxBytes, false, "", 45, 1000 },
         { "blanks", [] (const juce::File& f) { writeBytes (f, " \r\n\t"); }, files::defaultMaxBytes, false, " \r\n\t", 45, 1000 },
-        { "untrimmed", [] (const juce::File& f) { writeBytes (f, " a\n"); }, files::defaultMaxBytes, true, " a\n", 0, 10 },
-        { "utf16", [&] (const juce::File& f) { writeBytes (f, utf16, sizeof (utf16)); }, files::defaultMaxBytes, true, "hi", 0, 10 },
-        { "too large", [] (const juce::File& f) { writeBytes (f, "hello"); }, 4, false, "unchanged", 0, 10 },
+        { "untrimmed", [] (const juce::File& f) { writeBytes (f, " a\n"); }, files::defaultMaxBytes, true, " a\n", 0, quick },
+        { "utf16", [&] (const juce::File& f) { writeBytes (f, utf16, sizeof (utf16)); }, files::defaultMaxBytes, true, "hi", 0, quick },
+        { "too large", [] (const juce::File& f) { writeBytes (f, "hello"); }, 4, false, "unchanged", 0, quick },
         // A FIFO would block a plain open() until someone writes to it.
-        { "fifo", [] (const juce::File& f) { ::mkfifo (f.getFullPathName().toRawUTF8(), 0644); }, files::defaultMaxBytes, false, "unchanged", 0, 10 },
+        { "fifo", [] (const juce::File& f) { ::mkfifo (f.getFullPathName().toRawUTF8(), 0644); }, files::defaultMaxBytes, false, "unchanged", 0, quick },
     };
 
     for (const auto& c : cases)
