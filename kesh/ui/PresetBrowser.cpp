@@ -36,7 +36,29 @@ private:
     PresetBrowser& browser;
 };
 
-PresetBrowser::PresetBrowser()
+class PresetBrowser::Shadow : public juce::Component
+{
+public:
+    static constexpr int reach = 24; // the shadow's radius and offset
+
+    Shadow()
+    {
+        setInterceptsMouseClicks (false, false);
+    }
+
+    void placeFor (juce::Rectangle<int> list)
+    {
+        setBounds (list.expanded (reach));
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x99), 18, { 0, 6 })
+            .drawForRectangle (g, getLocalBounds().reduced (reach));
+    }
+};
+
+PresetBrowser::PresetBrowser() : shadow (std::make_unique<Shadow>())
 {
     setWantsKeyboardFocus (true);
 }
@@ -125,6 +147,8 @@ void PresetBrowser::open (juce::Component& parent, juce::Rectangle<int> bounds, 
     scrollOffset = 0;
 
     setBounds (bounds);
+    shadow->placeFor (bounds);
+    parent.addChildComponent (*shadow);
     setVisible (true);
     parent.addChildComponent (this);
     anchorBounds = anchor;
@@ -132,6 +156,7 @@ void PresetBrowser::open (juce::Component& parent, juce::Rectangle<int> bounds, 
     scrollOffset = scrollToCentre (items, currentName, currentListHeight());
 
     toFront (true);
+    shadow->toBehind (this);
     if (isShowing())
         grabKeyboardFocus();
     startWatchingMouse();
@@ -144,6 +169,8 @@ void PresetBrowser::close()
     setVisible (false);
     if (auto* parent = getParentComponent())
         parent->removeChildComponent (this);
+    if (auto* parent = shadow->getParentComponent())
+        parent->removeChildComponent (shadow.get());
 }
 
 bool PresetBrowser::isWatchingMouse() const noexcept
@@ -164,9 +191,10 @@ void PresetBrowser::stopWatchingMouse()
 
 void PresetBrowser::visibilityChanged()
 {
-    // However the owner hides it, a hidden browser watches nothing.
+    // However the owner hides it, a hidden browser watches nothing and casts no shadow.
     if (! isVisible())
         stopWatchingMouse();
+    shadow->setVisible (isVisible());
 }
 
 int PresetBrowser::currentListHeight() const noexcept
@@ -302,8 +330,6 @@ void PresetBrowser::paint (juce::Graphics& g)
     const int w = getWidth();
     const int l = currentListHeight();
     const auto bounds = getLocalBounds().toFloat();
-
-    juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x99), 18, { 0, 6 }).drawForRectangle (g, getLocalBounds());
 
     g.setColour (juce::Colour (0xff16171b));
     g.fillRoundedRectangle (bounds, 7.0f);

@@ -102,6 +102,11 @@ private:
 
     std::unique_ptr<MouseWatcher> mouseWatcher;
 
+    // The shadow falls outside the list's own bounds, as a pop-up menu's does (painted inside them it would be
+    // clipped away but for the corners): a sibling behind the list, shown while it is open.
+    class Shadow;
+    std::unique_ptr<Shadow> shadow;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };
 } // namespace kesh::ui
