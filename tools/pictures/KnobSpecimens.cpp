@@ -7,45 +7,20 @@
 
 namespace
 {
-// The plug-in's own parameters in a bare store, so knobs show the texts the editor shows.
-class ParameterStore : public juce::AudioProcessor
+// The plug-in's own parameters, so knobs show the texts the editor shows.
+void set (TavrinelProcessor& processor, const char* id, float value)
 {
-public:
-    ParameterStore() : state (*this, nullptr, "Pictures", TavrinelProcessor::createLayout()) {}
+    if (auto* p = processor.apvts.getParameter (id))
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+}
 
-    void set (const char* id, float value)
-    {
-        if (auto* p = state.getParameter (id))
-            p->setValueNotifyingHost (p->convertTo0to1 (value));
-    }
-
-    const juce::String getName() const override { return "Pictures"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState state;
-};
-
-// A knob on a store of its own holding `value`.
+// A knob on a processor of its own holding `value`.
 std::unique_ptr<kesh::ui::Knob> knob (Gallery& gallery, const char* id, float value, const juce::String& caption, bool bipolar,
                                       bool main, bool enabled)
 {
-    auto& store = gallery.keep (std::make_unique<ParameterStore>());
-    store.set (id, value);
-    auto k = std::make_unique<kesh::ui::Knob> (store.state, id, caption, bipolar, main);
+    auto& processor = gallery.keep (std::make_unique<TavrinelProcessor>());
+    set (processor, id, value);
+    auto k = std::make_unique<kesh::ui::Knob> (processor.apvts, id, caption, bipolar, main);
     k->valueBox.setVisible (! main); // the editor shows the main knob's value in a large box of its own
     k->setEnabled (enabled);
     return k;
