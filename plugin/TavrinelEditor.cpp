@@ -194,8 +194,15 @@ void TavrinelEditor::refreshState()
         body.presetField.repaint();
     }
 
-    body.undoButton.setEnabled (processorRef.undoManager.canUndo());
-    body.redoButton.setEnabled (processorRef.undoManager.canRedo());
+    bool canUndo = false, canRedo = false;
+    {
+        // A restore on the host's thread clears the history.
+        const juce::ScopedLock lock (processorRef.stateLock);
+        canUndo = processorRef.undoManager.canUndo();
+        canRedo = processorRef.undoManager.canRedo();
+    }
+    body.undoButton.setEnabled (canUndo);
+    body.redoButton.setEnabled (canRedo);
 
     const bool isB = processorRef.currentSlot == 1;
     if (body.abSwitch.isB != isB)

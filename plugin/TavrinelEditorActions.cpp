@@ -28,6 +28,7 @@ void TavrinelEditor::wireControls()
     for (auto* knob : { &b.amountKnob, &b.inputKnob, &b.outputKnob })
         knob->slider.onDragStart = [this]
         {
+            const juce::ScopedLock lock (processorRef.stateLock);
             flushToUndoHistory (processorRef.apvts);
             processorRef.undoManager.beginNewTransaction();
         };
@@ -71,6 +72,7 @@ void TavrinelEditor::toggleParam (const juce::String& parameterId)
 {
     if (auto* param = processorRef.apvts.getParameter (parameterId))
     {
+        const juce::ScopedLock lock (processorRef.stateLock);
         flushToUndoHistory (processorRef.apvts);
         processorRef.undoManager.beginNewTransaction();
         const float next = param->getValue() < 0.5f ? 1.0f : 0.0f;
@@ -132,15 +134,18 @@ void TavrinelEditor::linkMove (bool inputMoved)
 
 void TavrinelEditor::undoStep (bool redo)
 {
-    // A drag's last values may still wait for the store's timer; they belong to the step being undone.
-    flushToUndoHistory (processorRef.apvts);
-    withoutLink ([&]
     {
-        if (redo)
-            processorRef.undoManager.redo();
-        else
-            processorRef.undoManager.undo();
-    });
+        const juce::ScopedLock lock (processorRef.stateLock);
+        // A drag's last values may still wait for the store's timer; they belong to the step being undone.
+        flushToUndoHistory (processorRef.apvts);
+        withoutLink ([&]
+        {
+            if (redo)
+                processorRef.undoManager.redo();
+            else
+                processorRef.undoManager.undo();
+        });
+    }
     refreshState();
 }
 

@@ -51,13 +51,19 @@ bool TavrinelEditor::presetModified() const
 
 void TavrinelEditor::loadPresetFile (const juce::File& file)
 {
-    flushToUndoHistory (processorRef.apvts);
-    processorRef.undoManager.beginNewTransaction();
+    {
+        const juce::ScopedLock lock (processorRef.stateLock);
+        flushToUndoHistory (processorRef.apvts);
+        processorRef.undoManager.beginNewTransaction();
+    }
     bool loaded = false;
     withoutLink ([&] { loaded = processorRef.loadPreset (file); });
     if (loaded)
     {
-        flushToUndoHistory (processorRef.apvts);
+        {
+            const juce::ScopedLock lock (processorRef.stateLock);
+            flushToUndoHistory (processorRef.apvts);
+        }
         rememberPresetBaseline();
     }
     else
@@ -159,10 +165,13 @@ void TavrinelEditor::resetTruePeaks()
 
 void TavrinelEditor::switchSlot (bool toB)
 {
-    flushToUndoHistory (processorRef.apvts);
-    processorRef.undoManager.beginNewTransaction();
-    withoutLink ([&] { processorRef.switchSlot (toB); });
-    flushToUndoHistory (processorRef.apvts);
+    {
+        const juce::ScopedLock lock (processorRef.stateLock);
+        flushToUndoHistory (processorRef.apvts);
+        processorRef.undoManager.beginNewTransaction();
+        withoutLink ([&] { processorRef.switchSlot (toB); });
+        flushToUndoHistory (processorRef.apvts);
+    }
     // Pressing the side already shown still clears the true-peak holds.
     resetTruePeaks();
     refreshState();
