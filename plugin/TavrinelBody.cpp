@@ -8,6 +8,8 @@
 #include "kesh/ui/Drawing.h"
 #include "kesh/ui/Fonts.h"
 
+#include <cmath>
+
 namespace colours = kesh::ui::colours;
 
 namespace
@@ -184,6 +186,28 @@ void TavrinelBody::paintTitle (juce::Graphics& g) const
 
 void TavrinelBody::paint (juce::Graphics& g)
 {
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (backdrop.isNull() || scale != backdropScale)
+    {
+        backdropScale = scale;
+        backdrop = juce::Image (juce::Image::ARGB, std::max (1, (int) std::ceil ((float) width * scale)),
+                                std::max (1, (int) std::ceil ((float) height * scale)), true);
+        juce::Graphics cache (backdrop);
+        cache.addTransform (juce::AffineTransform::scale (scale));
+        paintBackdrop (cache);
+    }
+
+    {
+        // One device pixel per image pixel: a plain copy, never a resampling.
+        const juce::Graphics::ScopedSaveState state (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
+    }
+    paintTitle (g);
+}
+
+void TavrinelBody::paintBackdrop (juce::Graphics& g) const
+{
     kesh::ui::drawChassis (g, { 0.0f, 0.0f, (float) width, (float) height });
 
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x47));
@@ -201,5 +225,4 @@ void TavrinelBody::paint (juce::Graphics& g)
 
     paintScale (g, inLevelMeter.getBounds(), true);
     paintScale (g, outLevelMeter.getBounds(), false);
-    paintTitle (g);
 }

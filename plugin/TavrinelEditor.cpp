@@ -123,9 +123,14 @@ void TavrinelEditor::resized()
 
 void TavrinelEditor::paint (juce::Graphics& g)
 {
-    // Only the margins around the letterboxed body.
+    // Only the margins around the letterboxed body, and nothing at all when the body covers what is repainted.
     const auto bodyArea = body.getBounds().toFloat().transformedBy (body.getTransform()).getSmallestIntegerContainer();
-    g.excludeClipRegion (bodyArea);
+    juce::RectangleList<int> margins (getLocalBounds());
+    margins.subtract (bodyArea);
+    margins.clipTo (g.getClipBounds());
+    if (margins.isEmpty())
+        return;
+    g.reduceClipRegion (margins);
     kesh::ui::drawChassis (g, getLocalBounds().toFloat());
 }
 
