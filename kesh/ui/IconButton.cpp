@@ -17,15 +17,14 @@ void IconButton::flash()
 {
     flashing = true;
     repaint();
-    juce::Component::SafePointer<IconButton> safeThis (this);
-    juce::Timer::callAfterDelay (flashMs, [safeThis]
-    {
-        if (safeThis != nullptr)
-        {
-            safeThis->flashing = false;
-            safeThis->repaint();
-        }
-    });
+    startTimer (flashMs);
+}
+
+void IconButton::timerCallback()
+{
+    stopTimer();
+    flashing = false;
+    repaint();
 }
 
 IconButton::Tint IconButton::tintFor (bool isFlashing, bool toggledOn, bool hasAccent, bool enabled, bool highlighted) noexcept
