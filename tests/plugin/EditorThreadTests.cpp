@@ -142,9 +142,16 @@ TEST (EditorThreads, HostStateCallsAndAudioThreadAutomationWhileTheEditorRuns)
 
     // The message thread: the editor's timer, the store's timer and the attachments run in the dispatch loop;
     // between slices the user switches slots, copies, toggles and undoes, and the window is painted.
+    // Three seconds, longer only while the timer has not reached its full refresh (a sanitizer on a busy machine
+    // can starve the message thread), and never more than thirty.
     const int ticksBefore = editor.tickCount;
-    const auto until = juce::Time::getMillisecondCounter() + 3000;
-    for (int n = 0; juce::Time::getMillisecondCounter() < until; ++n)
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto running = [&]
+    {
+        const auto elapsed = juce::Time::getMillisecondCounter() - started;
+        return elapsed < 3000 || (editor.tickCount - ticksBefore < 8 && elapsed < 30000);
+    };
+    for (int n = 0; running(); ++n)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
         switch (n % 5)
