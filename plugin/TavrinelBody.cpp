@@ -198,10 +198,12 @@ void TavrinelBody::paint (juce::Graphics& g)
     }
 
     {
-        // One device pixel per image pixel: a plain copy, never a resampling.
+        // The image as the fill of the repainted area: copied rectangle by rectangle (a drawn image would first
+        // be clipped row by row), one device pixel per image pixel, never resampled.
         const juce::Graphics::ScopedSaveState state (g);
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
+        g.setFillType (juce::FillType (backdrop, juce::AffineTransform::scale (1.0f / scale)));
+        g.fillAll();
     }
     paintTitle (g);
 }
