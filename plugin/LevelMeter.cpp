@@ -48,26 +48,66 @@ void LevelMeter::stepShownLevels() noexcept
         shownLevels[i] = decay (shownLevels[i], live[i], i < 2 ? rmsStepDb : peakStepDb);
 }
 
-bool LevelMeter::showsSomethingNew() const noexcept
+LevelMeter::Picture LevelMeter::currentPicture() const noexcept
+{
+    return { shownLevels[0], shownLevels[1], shownLevels[2], shownLevels[3], meter.maxTruePeakDb.load (std::memory_order_relaxed) };
+}
+
+juce::RectangleList<int> LevelMeter::changedArea (int width, int height, const Picture& from, const Picture& to)
 {
     // Below the floor every level draws the same empty bar.
     auto visible = [] (float db) { return std::isfinite (db) ? std::max (db, silenceDb) : db; };
-    for (size_t i = 0; i < shownLevels.size(); ++i)
-        if (visible (shownLevels[i]) != visible (paintedLevels[i]))
-            return true;
-    return visible (meter.maxTruePeakDb.load (std::memory_order_relaxed)) != visible (paintedTruePeak);
+    const float iw = std::max ((float) width - 8.0f, 0.0f);
+    const float ih = std::max ((float) height - 10.0f, 0.0f);
+    const float bw = (iw - 3.0f) / 2.0f;
+    const float yb = 5.0f + ih;
+    auto y = [&] (float db) { return yb - heightFraction (db) * ih; };
+
+    // Whole pixels around each piece, one more above and below for the edges' smoothing at any scale.
+    juce::RectangleList<int> area;
+    auto add = [&area] (juce::Rectangle<float> r) { area.add (r.getSmallestIntegerContainer().expanded (0, 1)); };
+    auto addLine = [&] (float x, float w, float db, float above, float thickness)
+    {
+        if (db > silenceDb)
+            add ({ x, y (db) - above, w, thickness });
+    };
+
+    for (size_t bar = 0; bar < 2; ++bar)
+    {
+        const float x = 4.0f + (float) bar * (bw + 3.0f);
+        if (visible (from[bar]) != visible (to[bar]))
+        {
+            const float a = y (from[bar]), b = y (to[bar]);
+            add ({ x, std::min (a, b), bw, std::abs (a - b) });
+        }
+        if (visible (from[bar + 2]) != visible (to[bar + 2]))
+        {
+            addLine (x, bw, from[bar + 2], 1.0f, 2.0f);
+            addLine (x, bw, to[bar + 2], 1.0f, 2.0f);
+        }
+    }
+    if (visible (from[4]) != visible (to[4]))
+    {
+        addLine (4.0f, iw, from[4], 0.0f, 1.0f);
+        addLine (4.0f, iw, to[4], 0.0f, 1.0f);
+    }
+    area.clipTo (juce::Rectangle<int> (width, height));
+    return area;
 }
 
 void LevelMeter::advance()
 {
     stepShownLevels();
-    if (showsSomethingNew())
-        repaint();
+    const auto next = currentPicture();
+    for (const auto& r : changedArea (getWidth(), getHeight(), requested, next))
+        repaint (r);
+    requested = next;
 }
 
 void LevelMeter::resetTruePeak()
 {
     meter.maxTruePeakDb.exchange (resetDb);
+    requested = currentPicture();
     repaint();
 }
 
@@ -136,8 +176,6 @@ void LevelMeter::paint (juce::Graphics& g)
     paintBar (g, 4.0f + bw + 3.0f, bw, shownLevels[1], shownLevels[3]);
 
     const float t = meter.maxTruePeakDb.load();
-    paintedLevels = shownLevels;
-    paintedTruePeak = t;
     if (t > silenceDb)
     {
         g.setColour (truePeakColour (t));

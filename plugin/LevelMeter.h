@@ -29,8 +29,16 @@ public:
     /** Steps the four shown levels towards the record (RMS by 0.9 dB, peaks by 0.6 dB); the caller repaints. */
     void stepShownLevels() noexcept;
 
-    /** One timer tick: steps the shown levels and repaints only when what the meter shows has changed. */
+    /** One timer tick: steps the shown levels and repaints only what has changed: the stretch of a bar between
+        its old and new RMS heights, and the old and new places of a line that moved. */
     void advance();
+
+    /** RMS left, RMS right, peak left, peak right and the maximum true peak, in dB, as one picture shows them. */
+    using Picture = std::array<float, 5>;
+
+    /** What a meter of the given size must repaint to go from one picture to the other (empty when both look
+        alike: below -90 dB every level draws the same). */
+    static juce::RectangleList<int> changedArea (int width, int height, const Picture& from, const Picture& to);
 
     /** Clears the record's maximum true peak (as a click does, without calling onReset) and repaints. */
     void resetTruePeak();
@@ -53,10 +61,11 @@ public:
     std::array<float, 4> shownLevels { -120.0f, -120.0f, -120.0f, -120.0f };
 
 private:
-    bool showsSomethingNew() const noexcept;
+    Picture currentPicture() const noexcept;
 
-    std::array<float, 4> paintedLevels { -120.0f, -120.0f, -120.0f, -120.0f };
-    float paintedTruePeak = -120.0f;
+    // What the last repaint asked for. The true peak is read live when painting, so a value that arrives
+    // between the request and the paint is asked for again on the next tick.
+    Picture requested { -120.0f, -120.0f, -120.0f, -120.0f, -120.0f };
 
     void paintBar (juce::Graphics& g, float x, float barWidth, float rms, float peak) const;
 

@@ -45,7 +45,7 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;
 
-    // Parameter snapshot, A/B slots and the preset name (message thread only).
+    // Parameter snapshot, A/B slots and the preset name (message thread, except what the state calls use).
     juce::ValueTree snapshotParams() const;
     void applyParams (const juce::ValueTree& params);
     void setPresetName (const juce::String& name);
@@ -103,8 +103,16 @@ private:
     juce::CriticalSection lifecycleLock;
 
 public:
-    // The A/B slot shown (only 1 means B) and the snapshot of the other one; the editor switches and copies.
-    int currentSlot = 0;
+    // A host may save and restore state from a thread of its own while the editor reads and changes the same
+    // things on the message thread. This lock is held by the state calls and around every message-thread use
+    // of what they replace: the store's tree (with the preset name), the undo history a restore clears and the
+    // other slot. The audio thread never takes it, and nothing called by a parameter change may take it (the
+    // state calls hold it while they change parameters).
+    juce::CriticalSection stateLock;
+
+    // The A/B slot shown (only 1 means B) and the snapshot of the other one (under stateLock); the editor
+    // switches and copies.
+    std::atomic<int> currentSlot { 0 };
     juce::ValueTree otherSlotParams;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavrinelProcessor)

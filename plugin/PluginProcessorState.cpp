@@ -82,9 +82,10 @@ int oversamplingIndexForLabel (const juce::String& label)
 
 void TavrinelProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock lock (stateLock);
     juce::ValueTree tree (stateType);
     tree.setProperty (versionId, currentVersion, nullptr);
-    tree.setProperty (abSlotId, currentSlot, nullptr);
+    tree.setProperty (abSlotId, currentSlot.load(), nullptr);
     tree.appendChild (apvts.copyState(), nullptr); // copyState flushes and copies under the store's lock
 
     if (otherSlotParams.isValid())
@@ -106,6 +107,7 @@ void TavrinelProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto* bytes = static_cast<const char*> (data);
+    const juce::ScopedLock lock (stateLock);
 
     if (std::memcmp (bytes, magic, sizeof (magic)) == 0)
         restoreCurrentForm (bytes + sizeof (magic), (std::size_t) sizeInBytes - sizeof (magic));
@@ -263,11 +265,13 @@ void TavrinelProcessor::applyParams (const juce::ValueTree& params)
 
 void TavrinelProcessor::setPresetName (const juce::String& name)
 {
+    const juce::ScopedLock lock (stateLock);
     apvts.state.setProperty (presetNameId, name, nullptr);
 }
 
 juce::String TavrinelProcessor::getPresetName() const
 {
+    const juce::ScopedLock lock (stateLock);
     if (const auto* name = apvts.state.getPropertyPointer (presetNameId))
         return name->toString();
 
@@ -276,6 +280,7 @@ juce::String TavrinelProcessor::getPresetName() const
 
 void TavrinelProcessor::switchSlot (bool toB)
 {
+    const juce::ScopedLock lock (stateLock);
     if (toB == (currentSlot == 1))
         return;
 
@@ -290,6 +295,7 @@ void TavrinelProcessor::switchSlot (bool toB)
 
 void TavrinelProcessor::copyToOtherSlot()
 {
+    const juce::ScopedLock lock (stateLock);
     otherSlotParams = snapshotParams();
 }
 
@@ -332,6 +338,7 @@ bool TavrinelProcessor::loadPreset (const juce::File& file, const SealedPreset& 
     if (! kesh::files::readText (file, text, maxPresetBytes))
         return false;
 
+    const juce::ScopedLock lock (stateLock);
     bool applied = false;
 
     if (const auto plain = kesh::parseXmlText (text))

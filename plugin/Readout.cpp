@@ -49,16 +49,33 @@ juce::String Readout::truePeakKey (float db)
     return levelText (db) + (db > 0.0f ? "+" : "");
 }
 
+float Readout::liveRms() const noexcept
+{
+    return std::max (meter.rmsDbL.load (std::memory_order_relaxed), meter.rmsDbR.load (std::memory_order_relaxed));
+}
+
+juce::Rectangle<float> Readout::valueArea (int row, int height)
+{
+    const float rowHeight = std::max ((float) height - 10.0f, 0.0f) / 2.0f;
+    return { 10.0f, 5.0f + (float) row * rowHeight, 44.0f, rowHeight };
+}
+
 void Readout::refresh()
 {
-    const auto rms = std::max (meter.rmsDbL.load (std::memory_order_relaxed), meter.rmsDbR.load (std::memory_order_relaxed));
-    if (truePeakKey (meter.maxTruePeakDb.load()) != paintedTruePeak || levelText (rms) != paintedRms)
-        repaint();
+    const auto truePeak = truePeakKey (meter.maxTruePeakDb.load());
+    const auto rms = levelText (liveRms());
+    if (truePeak != requestedTruePeak)
+        repaint (valueArea (0, getHeight()).getSmallestIntegerContainer().expanded (1));
+    if (rms != requestedRms)
+        repaint (valueArea (1, getHeight()).getSmallestIntegerContainer().expanded (1));
+    requestedTruePeak = truePeak;
+    requestedRms = rms;
 }
 
 void Readout::resetTruePeak()
 {
     meter.maxTruePeakDb.exchange (resetDb);
+    requestedTruePeak = truePeakKey (resetDb);
     repaint();
 }
 
@@ -69,18 +86,16 @@ void Readout::paint (juce::Graphics& g)
     kesh::ui::drawInset (g, { 0.0f, 0.0f, w, h }, 5.0f, juce::Colour (0xff0c0d0f));
 
     const float t = meter.maxTruePeakDb.load();
-    const float r = std::max (meter.rmsDbL.load (std::memory_order_relaxed), meter.rmsDbR.load (std::memory_order_relaxed));
-    paintedTruePeak = truePeakKey (t);
-    paintedRms = levelText (r);
+    const float r = liveRms();
 
     const float rowHeight = std::max (h - 10.0f, 0.0f) / 2.0f;
     const juce::Rectangle<float> rows[] { { 0.0f, 5.0f, w, rowHeight }, { 0.0f, 5.0f + rowHeight, w, rowHeight } };
 
     g.setFont (kesh::ui::font (14.0f, true));
     g.setColour (truePeakColour (t));
-    g.drawText (levelText (t), rows[0].withX (10.0f).withWidth (44.0f), juce::Justification::centredRight, true);
+    g.drawText (levelText (t), valueArea (0, getHeight()), juce::Justification::centredRight, true);
     g.setColour (kesh::ui::colours::text);
-    g.drawText (levelText (r), rows[1].withX (10.0f).withWidth (44.0f), juce::Justification::centredRight, true);
+    g.drawText (levelText (r), valueArea (1, getHeight()), juce::Justification::centredRight, true);
 
     const float labelWidth = std::max (w - 71.0f, 0.0f);
     kesh::ui::drawLabel (g, "TP max", rows[0].withX (61.0f).withWidth (labelWidth), juce::Justification::centredLeft, 10.5f,

@@ -23,8 +23,11 @@ public:
     /** The true-peak value's colour: red above 0 dB. */
     static juce::Colour truePeakColour (float db) noexcept;
 
-    /** One timer tick: repaints only when a shown number has changed. */
+    /** One timer tick: repaints the number of a row whose text or colour has changed, and nothing else. */
     void refresh();
+
+    /** Where the number of a row (0: true peak, 1: RMS) is drawn in a readout of the given height. */
+    static juce::Rectangle<float> valueArea (int row, int height);
 
     /** Clears the record's maximum true peak (as a click does, without calling onReset) and repaints. */
     void resetTruePeak();
@@ -36,8 +39,11 @@ public:
 
 private:
     static juce::String truePeakKey (float db);
+    float liveRms() const noexcept;
 
-    juce::String paintedTruePeak, paintedRms;
+    // What the last repaint of each row asked for; a value that changes between the request and the paint
+    // is asked for again on the next tick.
+    juce::String requestedTruePeak, requestedRms;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Readout)
 };

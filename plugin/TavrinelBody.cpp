@@ -8,6 +8,8 @@
 #include "kesh/ui/Drawing.h"
 #include "kesh/ui/Fonts.h"
 
+#include <cmath>
+
 namespace colours = kesh::ui::colours;
 
 namespace
@@ -184,6 +186,30 @@ void TavrinelBody::paintTitle (juce::Graphics& g) const
 
 void TavrinelBody::paint (juce::Graphics& g)
 {
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (backdrop.isNull() || scale != backdropScale)
+    {
+        backdropScale = scale;
+        backdrop = juce::Image (juce::Image::ARGB, std::max (1, (int) std::ceil ((float) width * scale)),
+                                std::max (1, (int) std::ceil ((float) height * scale)), true);
+        juce::Graphics cache (backdrop);
+        cache.addTransform (juce::AffineTransform::scale (scale));
+        paintBackdrop (cache);
+    }
+
+    {
+        // The image as the fill of the repainted area: copied rectangle by rectangle (a drawn image would first
+        // be clipped row by row), one device pixel per image pixel, never resampled.
+        const juce::Graphics::ScopedSaveState state (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.setFillType (juce::FillType (backdrop, juce::AffineTransform::scale (1.0f / scale)));
+        g.fillAll();
+    }
+    paintTitle (g);
+}
+
+void TavrinelBody::paintBackdrop (juce::Graphics& g) const
+{
     kesh::ui::drawChassis (g, { 0.0f, 0.0f, (float) width, (float) height });
 
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x47));
@@ -201,5 +227,4 @@ void TavrinelBody::paint (juce::Graphics& g)
 
     paintScale (g, inLevelMeter.getBounds(), true);
     paintScale (g, outLevelMeter.getBounds(), false);
-    paintTitle (g);
 }

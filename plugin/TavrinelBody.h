@@ -70,6 +70,12 @@ private:
     void enterAmount();
     void paintScale (juce::Graphics& g, juce::Rectangle<int> meter, bool labelsOnLeft) const;
     void paintTitle (juce::Graphics& g) const;
+    void paintBackdrop (juce::Graphics& g) const;
+
+    // Everything of the panel's own painting that never changes, at the device scale it was last painted at:
+    // the meters repaint many times a second over it.
+    juce::Image backdrop;
+    float backdropScale = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavrinelBody)
 };

@@ -123,9 +123,14 @@ void TavrinelEditor::resized()
 
 void TavrinelEditor::paint (juce::Graphics& g)
 {
-    // Only the margins around the letterboxed body.
+    // Only the margins around the letterboxed body, and nothing at all when the body covers what is repainted.
     const auto bodyArea = body.getBounds().toFloat().transformedBy (body.getTransform()).getSmallestIntegerContainer();
-    g.excludeClipRegion (bodyArea);
+    juce::RectangleList<int> margins (getLocalBounds());
+    margins.subtract (bodyArea);
+    margins.clipTo (g.getClipBounds());
+    if (margins.isEmpty())
+        return;
+    g.reduceClipRegion (margins);
     kesh::ui::drawChassis (g, getLocalBounds().toFloat());
 }
 
@@ -194,8 +199,15 @@ void TavrinelEditor::refreshState()
         body.presetField.repaint();
     }
 
-    body.undoButton.setEnabled (processorRef.undoManager.canUndo());
-    body.redoButton.setEnabled (processorRef.undoManager.canRedo());
+    bool canUndo = false, canRedo = false;
+    {
+        // A restore on the host's thread clears the history.
+        const juce::ScopedLock lock (processorRef.stateLock);
+        canUndo = processorRef.undoManager.canUndo();
+        canRedo = processorRef.undoManager.canRedo();
+    }
+    body.undoButton.setEnabled (canUndo);
+    body.redoButton.setEnabled (canRedo);
 
     const bool isB = processorRef.currentSlot == 1;
     if (body.abSwitch.isB != isB)

@@ -153,9 +153,12 @@ void TavrinelEditor::resetTruePeaks()
 
 void TavrinelEditor::switchSlot (bool toB)
 {
-    beginUndoStep();
-    withoutLink ([&] { processorRef.switchSlot (toB); });
-    flushToUndoHistory();
+    {
+        const juce::ScopedLock lock (processorRef.stateLock);
+        beginUndoStep();
+        withoutLink ([&] { processorRef.switchSlot (toB); });
+        flushToUndoHistory();
+    }
     // Pressing the side already shown still clears the true-peak holds.
     resetTruePeaks();
     refreshState();

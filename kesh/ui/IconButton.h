@@ -8,8 +8,7 @@ namespace kesh::ui
 {
 // A small square button showing a pictogram: tints on hover and press, shows the accent gradient while toggled
 // on, and can flash briefly to confirm an action.
-class IconButton : public juce::Button,
-                   private juce::Timer
+class IconButton : public juce::Button, private juce::Timer
 {
 public:
     enum class Tint
@@ -24,7 +23,7 @@ public:
     IconButton (const juce::String& name, Icon icon);
     ~IconButton() override;
 
-    // Shows the icon in neon for 420 ms (from the last call).
+    // Shows the icon in neon for 420 ms (from the last flash).
     void flash();
 
     // Which colour rule paints the icon, in the order the rules apply.
@@ -46,8 +45,8 @@ protected:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
 private:
-    // The button's own timer ends the flash: it stops with the button, so nothing is left pending when the
-    // button or the program goes first.
+    // The button's own timer ends the flash: it goes with the button, where a pending one-shot callback would
+    // outlive it and leak when the program or plug-in goes first.
     void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)

@@ -187,4 +187,25 @@ TEST (MainPanel, ScaleMarksSitWhereTheMetersPutThoseLevels)
                     Case { -30, 0.3625f }, Case { -40, 0.258333f }, Case { -60, 0.05f } })
         EXPECT_NEAR (TavrinelBody::scaleMarkFraction (c.db), c.fraction, 1e-5f) << c.db;
 }
+TEST (MainPanel, PaintsAlikeAtEachScaleWhateverScaleCameBefore)
+{
+    // The panel keeps its unchanging parts as an image of the device scale it was last painted at.
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+    EditorRig rig;
+    const auto area = rig.openEditor().getLocalBounds();
+    const auto firstAtTwo = rig.editor->createComponentSnapshot (area, true, 2.0f);
+    auto& editor = rig.openEditor();
+    const auto firstAtOne = editor.createComponentSnapshot (area, true, 1.0f);
+    EXPECT_TRUE (same (editor.createComponentSnapshot (area, true, 2.0f), firstAtTwo));
+    EXPECT_TRUE (same (editor.createComponentSnapshot (area, true, 1.0f), firstAtOne));
+}
 } // namespace

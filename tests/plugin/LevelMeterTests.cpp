@@ -1,3 +1,5 @@
+#include "PartialRepaint.h"
+
 #include "plugin/LevelMeter.h"
 
 #include "kesh/ui/Colours.h"
@@ -125,4 +127,49 @@ TEST (LevelMeterClick, ResetsTheTruePeakAndReports)
     meter.mouseDown (clickOn (meter));  // no callback set: still resets
     EXPECT_EQ (record.maxTruePeakDb.load(), -120.0f);
 }
+TEST (LevelMeterRepaint, RepaintsOnlyWhatChangedAndEndsAsAFullPaintWould)
+{
+    // The record before and after one tick: RMS left and right, peaks left and right, maximum true peak.
+    struct Case { const char* what; LevelMeter::Picture before, after; bool nothing = false, small = true; };
+    const Case cases[] {
+        { "rms rises", { -18, -20, -9, -11, -120 }, { -6, -20, -9, -11, -120 } },
+        { "rms falls across 0 dB", { 0.5f, 0.2f, 1, 1, -120 }, { -3, -3, 1, 1, -120 } },
+        { "peak moves and turns red", { -6, -6, -0.2f, -3, -120 }, { -6, -6, 0.4f, -3, -120 } },
+        { "true peak appears", { -12, -12, -6, -6, -120 }, { -12, -12, -6, -6, -3 } },
+        { "true peak rises over 0 dB", { -12, -12, -6, -6, -3 }, { -12, -12, -6, -6, 1.5f } },
+        { "everything moves", { -30, -40, -20, -25, -10 }, { -6, 2, 3, -1, 4 }, false, false },
+        { "silence below the floor", { -100, -120, -100, -120, -100 }, { -95, -110, -95, -110, -95 }, true, false },
+    };
+    for (float scale : { 1.0f, 2.0f, 0.7f, 1.5f })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + " at scale " + juce::String (scale));
+            TavrinelEngine::Meter record;
+            LevelMeter meter (record);
+            meter.setSize (40, 312);
+            PartialRepaint window (meter, scale);
+            const auto store = [&] (const LevelMeter::Picture& p)
+            {
+                record.rmsDbL = p[0]; record.rmsDbR = p[1]; record.peakDbL = p[2]; record.peakDbR = p[3]; record.maxTruePeakDb = p[4];
+            };
+
+            store (c.before);
+            meter.advance();
+            auto image = window.picture();
+            window.clear();
+            store (c.after);
+            meter.advance(); // falls are limited to one step, rises are taken whole
+
+            EXPECT_EQ (window.dirty().isEmpty(), c.nothing);
+            window.paintDirty (image);
+            EXPECT_EQ (PartialRepaint::differingPixels (image, window.picture()), 0);
+            if (c.small)
+            {
+                EXPECT_LT (window.dirty().getBounds().getHeight() * 2, 312) << "a tick repaints a part, not the meter";
+            }
+        }
+    }
+}
 } // namespace
+
