@@ -2,7 +2,7 @@
 //   tavrinel_pictures [--out <folder>] [--audio <file>] [--widgets | --editor]
 #include "EditorPictures.h"
 #include "Gallery.h"
-#include "Specimens.h"
+#include "GalleryPages.h"
 
 #include "kesh/ui/LookAndFeel.h"
 
@@ -48,13 +48,13 @@ int main (int argc, char** argv)
     if (widgets)
     {
         Gallery gallery;
-        addThemeSpecimens (gallery, lookAndFeel);
-        addKnobSpecimens (gallery);
-        addButtonSpecimens (gallery);
-        addSelectorSpecimens (gallery);
-        addSheetSpecimens (gallery);
-        addPresetBrowserSpecimens (gallery);
-        addMeterSpecimens (gallery);
+        addThemePage (gallery, lookAndFeel);
+        addKnobPage (gallery);
+        addButtonPage (gallery);
+        addSelectorPage (gallery);
+        addSheetPage (gallery);
+        addPresetBrowserPage (gallery);
+        addMeterPage (gallery);
         for (auto& file : gallery.write (out, "widget-", lookAndFeel, { 1, 2 }))
         {
             std::cout << file.getFullPathName() << "\n";

@@ -1,4 +1,4 @@
-#include "Specimens.h"
+#include "GalleryPages.h"
 
 #include "kesh/AppSettings.h"
 #include "kesh/ui/Colours.h"
@@ -99,7 +99,7 @@ void addParts (Gallery& gallery)
 }
 } // namespace
 
-void addSheetSpecimens (Gallery& gallery)
+void addSheetPage (Gallery& gallery)
 {
     // A store on a file nobody writes: the locks are set in memory only.
     auto& settings = gallery.keep (std::make_unique<kesh::AppSettings> (

@@ -1,4 +1,4 @@
-#include "Specimens.h"
+#include "GalleryPages.h"
 
 #include "plugin/LevelMeter.h"
 #include "plugin/Readout.h"
@@ -31,7 +31,7 @@ void addReadout (Gallery& gallery, const juce::String& state, TavrinelEngine::Me
 }
 } // namespace
 
-void addMeterSpecimens (Gallery& gallery)
+void addMeterPage (Gallery& gallery)
 {
     struct Specimen { const char* state; float rmsL, rmsR, peakL, peakR, truePeak; };
     const Specimen specimens[] = {

@@ -1,4 +1,4 @@
-#include "Specimens.h"
+#include "GalleryPages.h"
 
 #include "kesh/ui/ABSwitch.h"
 #include "kesh/ui/LedButton.h"
@@ -92,7 +92,7 @@ void addPresetFields (Gallery& gallery)
 }
 } // namespace
 
-void addButtonSpecimens (Gallery& gallery)
+void addButtonPage (Gallery& gallery)
 {
     addLedButtons (gallery);
     addABSwitches (gallery);

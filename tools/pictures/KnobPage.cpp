@@ -1,4 +1,4 @@
-#include "Specimens.h"
+#include "GalleryPages.h"
 
 #include "kesh/ui/Fonts.h"
 #include "kesh/ui/Knob.h"
@@ -62,7 +62,7 @@ void addValueBoxes (Gallery& gallery)
 }
 } // namespace
 
-void addKnobSpecimens (Gallery& gallery)
+void addKnobPage (Gallery& gallery)
 {
     addKnobs (gallery);
     addValueBoxes (gallery);

@@ -1,4 +1,4 @@
-#include "Specimens.h"
+#include "GalleryPages.h"
 
 #include "kesh/ui/PresetBrowser.h"
 
@@ -35,7 +35,7 @@ void add (Gallery& gallery, const juce::String& state, std::unique_ptr<Browser> 
 const juce::StringArray shortList { "Air Lift", "Bus Glue", "Crunchy Drums", "Default", "Tape Warmth" };
 } // namespace
 
-void addPresetBrowserSpecimens (Gallery& gallery)
+void addPresetBrowserPage (Gallery& gallery)
 {
     add (gallery, "current preset", browser (shortList, "Crunchy Drums"));
 

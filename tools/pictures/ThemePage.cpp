@@ -1,4 +1,4 @@
-#include "Specimens.h"
+#include "GalleryPages.h"
 
 #include "kesh/ui/Colours.h"
 #include "kesh/ui/Drawing.h"
@@ -172,7 +172,7 @@ void addLookAndFeelParts (Gallery& gallery, juce::LookAndFeel& lookAndFeel)
 }
 } // namespace
 
-void addThemeSpecimens (Gallery& gallery, juce::LookAndFeel& lookAndFeel)
+void addThemePage (Gallery& gallery, juce::LookAndFeel& lookAndFeel)
 {
     addIcons (gallery);
     addIconButtons (gallery);

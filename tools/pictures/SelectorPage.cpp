@@ -1,4 +1,4 @@
-#include "Specimens.h"
+#include "GalleryPages.h"
 
 #include "kesh/ui/Segmented.h"
 #include "kesh/ui/Toast.h"
@@ -41,7 +41,7 @@ void addToasts (Gallery& gallery)
 }
 } // namespace
 
-void addSelectorSpecimens (Gallery& gallery)
+void addSelectorPage (Gallery& gallery)
 {
     addSegmentedControls (gallery);
     addToasts (gallery);
