@@ -26,6 +26,18 @@ stop_process() {
   wait "$1" 2>/dev/null || true
 }
 
+# thread_report <pid>: where a process's threads wait, for a test that gives up on it (their stacks too, when
+# gdb is installed).
+thread_report() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    echo "  thread $(basename "$t") $(cat "$t/comm" 2>/dev/null): state $(awk '{print $3}' "$t/stat" 2>/dev/null), waits in $(cat "$t/wchan" 2>/dev/null)"
+  done
+  if command -v gdb >/dev/null; then
+    gdb -p "$1" -batch -ex "thread apply all bt" 2>/dev/null | grep -E '^(Thread|#)' | head -100
+  fi
+}
+
 # The processes a test started, ended in reverse order (the clients first, then the server they use).
 pids=()
 cleanup() {

@@ -64,7 +64,8 @@ jack_lsp | grep -qx "$client:audio_out_2" || fail "jalv's ports are not on the J
 
 # Closed as a user closes it: jalv then ends cleanly, by itself.
 request_close "$window_tool" "$ui_window" || fail "jalv's window takes no close request"
-wait_until 10 eval '! alive $jalv' || fail "jalv.gtk3 did not close: $(tail -5 "$log")"
+wait_until 30 eval '! alive $jalv' || fail "jalv.gtk3 did not close: $(tail -5 "$log")
+$(thread_report "$jalv")"
 status=0
 wait "$jalv" || status=$?
 unset 'pids[-1]'

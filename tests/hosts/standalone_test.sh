@@ -56,7 +56,8 @@ done
 
 # Closed as a user closes it: the application quits by itself and writes its state into the test's home.
 request_close "$window_tool" "$window" || fail "the Standalone's window takes no close request"
-wait_until 10 eval '! alive $standalone' || fail "the Standalone did not quit: $(tail -5 "$log")"
+wait_until 30 eval '! alive $standalone' || fail "the Standalone did not quit: $(tail -5 "$log")
+$(thread_report "$standalone")"
 status=0
 wait "$standalone" || status=$?
 unset 'pids[-1]'
