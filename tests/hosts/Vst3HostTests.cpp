@@ -1,4 +1,5 @@
 // The built VST3 bundle through JUCE's own VST3 hosting, as a host would load it.
+#include "Vst3Loading.h"
 #include "support/StateMutations.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,6 @@ using namespace stateMutations;
 
 namespace
 {
-std::unique_ptr<juce::AudioPluginInstance> loadTavrinel (double rate, int block)
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, TAVRINEL_VST3_PATH);
-    if (found.size() != 1)
-        return nullptr;
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*found.getFirst(), rate, block, error);
-    EXPECT_TRUE (error.isEmpty()) << error;
-    return instance;
-}
-
 TEST (Vst3Host, DescribesThePlugin)
 {
     juce::VST3PluginFormat format;

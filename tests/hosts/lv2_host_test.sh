@@ -9,14 +9,13 @@ set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$@"
 fi
+source "$(dirname "$0")/host_test_common.sh"
 bundle=$(cd "$1" && pwd)
 bridge=$2
 work=$3
 uri="urn:keshware:tavrinel"
 mkdir -p "$work"
 export LV2_PATH=$(dirname "$bundle")
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 lv2ls | grep -qx "$uri" || fail "lv2ls does not list $uri"
 info=$(lv2info "$uri")
@@ -32,25 +31,7 @@ for name in "Automatic Gain Compensation" "Link" "Bypass" "Input Gain" "Output G
   grep -qF "rdfs:label \"$name\" ;" "$ttl" || fail "parameter \"$name\" missing"
 done
 
-# A private JACK server, so nothing of the machine's is touched. Its name follows the work folder, not
-# the process: JACK reclaims a dead server's registry entry only for the same name, and it has room for
-# just eight, so a run that was killed must not cost a slot for good.
-export JACK_DEFAULT_SERVER="tavrinel-test-$(printf '%s' "$work" | cksum | cut -d' ' -f1)"
-export JACK_NO_AUDIO_RESERVATION=1
-pids=()
-cleanup() { # the clients first, then the server they use
-  local ids=("${!pids[@]}") i
-  for ((i = ${#ids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[${ids[i]}]}" 2>/dev/null || true
-    wait "${pids[${ids[i]}]}" 2>/dev/null || true
-  done
-}
-trap cleanup EXIT
-
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
-jack_lsp >/dev/null 2>&1 || fail "jackd did not start: $(cat "$work/jackd.log")"
+start_jack "$(dirname "$work")" "$work/jackd.log"
 
 # jalv quits when its standard input ends; keep it open through a FIFO that this shell holds.
 client="tavrinel_lv2"

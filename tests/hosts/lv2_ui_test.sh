@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The built LV2's own interface in a real host: jalv.gtk3 (the X11 UI embedded through suil's GTK 3 wrapper) on
+# a private dummy JACK server. The UI must instantiate, its window must appear at 712 x 560 inside jalv's window
+# and stay up for a few seconds with jalv running; then jalv is closed through its window, as a user closes it.
+# jalv failing early, crashing, printing an X error or a UI failure fails the test; X errors of the UI's own
+# connection, which GTK would drop silently, are printed by x_error_probe, loaded into jalv.
+#   lv2_ui_test.sh <bundle.lv2> <x_window_tool> <x_error_probe library> <work dir>
+set -euo pipefail
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+source "$(dirname "$0")/host_test_common.sh"
+bundle=$(cd "$1" && pwd)
+window_tool=$2
+probe=$3
+work=$4
+uri="urn:keshware:tavrinel"
+client="tavrinel_ui"
+log="$work/jalv.log"
+rm -rf "$work" && mkdir -p "$work/home"
+export LV2_PATH=$(dirname "$bundle")
+# The plug-in's settings (its saved window size among them) stay in the test's own home.
+export HOME="$work/home"
+unset XDG_CONFIG_HOME
+
+start_jack "$(dirname "$work")" "$work/jackd.log"
+hold_wm_atoms "$window_tool" "$work"
+
+LD_PRELOAD="$probe" jalv.gtk3 --jack-name="$client" -x "$uri" >"$log" 2>&1 &
+jalv=$!
+pids+=($jalv)
+
+# Anything jalv says about a failed UI or an X error, or its end.
+check_jalv() {
+  ! grep -qiE 'suil error|failed|error:|X Window System error|X Error|critical|segmentation|abort' "$log" \
+    || fail "jalv.gtk3 reports a problem: $(cat "$log")"
+  alive "$jalv" || fail "jalv.gtk3 ended early: $(cat "$log")"
+}
+
+ui_window=""
+find_ui() { check_jalv; ui_window=$(visible_window '^Tavrinel$' '"jalv') ; }
+wait_until 20 find_ui || fail "no jalv window named Tavrinel appeared: $(cat "$log")"
+grep -qF "UI:           $uri:UI" "$log" || fail "jalv did not pick the plug-in's own UI: $(cat "$log")"
+
+# The plug-in's window is the innermost one, at the editor's default size; jalv's frame adds its menu bar.
+inner=""
+ui_shown() { check_jalv; inner=$(innermost_window "$ui_window") && [ "${inner#* }" = "712x560" ] && viewable "${inner% *}"; }
+wait_until 10 ui_shown || fail "the UI is not a viewable 712 x 560 window inside jalv's: ${inner:-none}
+$(xwininfo -tree -id "$ui_window")"
+outer=$(window_size "$ui_window")
+w=${outer%x*} h=${outer#*x}
+[ "$w" -ge 712 ] && [ "$w" -le 752 ] && [ "$h" -ge 560 ] && [ "$h" -le 660 ] \
+  || fail "jalv's window is $outer, not the UI's 712 x 560 in a frame with a menu bar"
+echo "jalv shows the UI at ${inner#* } in a window of $outer"
+
+# Stays up, showing the UI.
+end=$(( $(now_ms) + 3000 ))
+while [ "$(now_ms)" -lt "$end" ]; do
+  check_jalv
+  viewable "${inner% *}" || fail "the UI's window went away"
+  sleep 0.1
+done
+jack_lsp | grep -qx "$client:audio_out_2" || fail "jalv's ports are not on the JACK server"
+
+# Closed as a user closes it: jalv then ends cleanly, by itself.
+request_close "$window_tool" "$ui_window" || fail "jalv's window takes no close request"
+wait_until 30 eval '! alive $jalv' || fail "jalv.gtk3 did not close: $(tail -5 "$log")
+$(thread_report "$jalv")"
+status=0
+wait "$jalv" || status=$?
+unset 'pids[-1]'
+[ "$status" -eq 0 ] || fail "jalv.gtk3 ended with status $status: $(cat "$log")"
+! grep -qiE 'suil error|failed|error:|X Window System error|X Error|critical|segmentation|abort|double free|corruption' "$log" \
+  || fail "jalv.gtk3 reports a problem: $(cat "$log")"
+echo "jalv closed cleanly"
