@@ -2,6 +2,7 @@
 // how it follows the host's resizes, and closing it. Any X error in the process fails the test.
 #include "Vst3Loading.h"
 #include "XDisplayProbe.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -12,23 +13,13 @@
 
 namespace
 {
-void runFor (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
+using test::runFor;
 
 // The plug-in draws through its own connection on the host's run loop; a loaded machine takes its time.
 template <typename Condition>
 bool waitFor (Condition condition, int timeoutMs = 5000)
 {
-    const auto start = juce::Time::getMillisecondCounter();
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
-            return false;
-        runFor (10);
-    }
-    return true;
+    return test::waitFor (condition, timeoutMs);
 }
 
 unsigned long windowOf (juce::Component& component)

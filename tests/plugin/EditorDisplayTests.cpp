@@ -1,29 +1,15 @@
 // The editor in a real window on a display: keyboard focus and Escape, the preset list closing when focus
 // leaves it, tooltips, and opening, resizing and closing the window. Run under a virtual display.
 #include "EditorRig.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-void runFor (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-// Windows map and take focus asynchronously; a loaded machine takes its time.
-template <typename Condition>
-bool waitFor (Condition condition, int timeoutMs = 3000)
-{
-    const auto start = juce::Time::getMillisecondCounter();
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
-            return false;
-        runFor (10);
-    }
-    return true;
-}
+// Windows map and take focus asynchronously.
+using test::runFor;
+using test::waitFor;
 
 // The editor on the desktop as a host shows it: its own window, visible, focused.
 struct WindowedEditor
