@@ -96,3 +96,26 @@ innermost_window() {
 }
 # at_least <WxH> <W> <H>: whether the size is at least W x H.
 at_least() { local w=${1%x*} h=${1#*x}; [ -n "$w" ] && [ -n "$h" ] && [ "$w" -ge "$2" ] && [ "$h" -ge "$3" ]; }
+
+# stays_up <milliseconds> <window> <check command> <what>: the window stays viewable for the time, while the
+# check (which fails the test itself when the process misbehaves) keeps passing.
+stays_up() {
+  local end=$(( $(now_ms) + $1 ))
+  while [ "$(now_ms)" -lt "$end" ]; do
+    "$3"
+    viewable "$2" || fail "$4's window went away"
+    sleep 0.1
+  done
+}
+
+# close_as_a_user <x_window_tool> <window> <pid> <what> <log>: the frame's close button, clicked; the process
+# must then end by itself, with status 0. It is the last process the test started.
+close_as_a_user() {
+  request_close "$1" "$2" || fail "$4's window takes no close request"
+  wait_until 30 eval "! alive $3" || fail "$4 did not end: $(tail -5 "$5")
+$(thread_report "$3")"
+  local status=0
+  wait "$3" || status=$?
+  unset 'pids[-1]'
+  [ "$status" -eq 0 ] || fail "$4 ended with status $status: $(cat "$5")"
+}

@@ -54,22 +54,11 @@ w=${outer%x*} h=${outer#*x}
 echo "jalv shows the UI at ${inner#* } in a window of $outer"
 
 # Stays up, showing the UI.
-end=$(( $(now_ms) + 3000 ))
-while [ "$(now_ms)" -lt "$end" ]; do
-  check_jalv
-  viewable "${inner% *}" || fail "the UI's window went away"
-  sleep 0.1
-done
+stays_up 3000 "${inner% *}" check_jalv "the UI"
 jack_lsp | grep -qx "$client:audio_out_2" || fail "jalv's ports are not on the JACK server"
 
 # Closed as a user closes it: jalv then ends cleanly, by itself.
-request_close "$window_tool" "$ui_window" || fail "jalv's window takes no close request"
-wait_until 30 eval '! alive $jalv' || fail "jalv.gtk3 did not close: $(tail -5 "$log")
-$(thread_report "$jalv")"
-status=0
-wait "$jalv" || status=$?
-unset 'pids[-1]'
-[ "$status" -eq 0 ] || fail "jalv.gtk3 ended with status $status: $(cat "$log")"
+close_as_a_user "$window_tool" "$ui_window" "$jalv" "jalv.gtk3" "$log"
 ! grep -qiE 'suil error|failed|error:|X Window System error|X Error|critical|segmentation|abort|double free|corruption' "$log" \
   || fail "jalv.gtk3 reports a problem: $(cat "$log")"
 echo "jalv closed cleanly"

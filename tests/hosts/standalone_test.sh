@@ -47,21 +47,10 @@ playing() { check_app; jack_lsp 2>/dev/null | grep -qx 'Tavrinel:out_2'; }
 wait_until 10 playing || fail "the Standalone has no outputs on the JACK server: $(jack_lsp 2>&1)"
 
 # Stays up, showing its window.
-end=$(( $(now_ms) + 3000 ))
-while [ "$(now_ms)" -lt "$end" ]; do
-  check_app
-  viewable "$window" || fail "the Standalone's window went away"
-  sleep 0.1
-done
+stays_up 3000 "$window" check_app "the Standalone"
 
 # Closed as a user closes it: the application quits by itself and writes its state into the test's home.
-request_close "$window_tool" "$window" || fail "the Standalone's window takes no close request"
-wait_until 30 eval '! alive $standalone' || fail "the Standalone did not quit: $(tail -5 "$log")
-$(thread_report "$standalone")"
-status=0
-wait "$standalone" || status=$?
-unset 'pids[-1]'
-[ "$status" -eq 0 ] || fail "the Standalone ended with status $status: $(cat "$log")"
+close_as_a_user "$window_tool" "$window" "$standalone" "the Standalone" "$log"
 ! grep -qiE 'segmentation|abort|double free|corruption|assertion' "$log" || fail "the Standalone: $(cat "$log")"
 grep -q 'name="filterState"' "$settings" || fail "the Standalone did not save its state in the test's home"
 echo "the Standalone quit cleanly"
