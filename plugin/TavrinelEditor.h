@@ -4,7 +4,7 @@
 #include "plugin/TavrinelBody.h"
 
 #include "kesh/AppSettings.h"
-#include "kesh/ui/AspectConstrainer.h"
+#include "kesh/ui/RatioConstrainer.h"
 #include "kesh/ui/LookAndFeel.h"
 #include "kesh/ui/PresetBrowser.h"
 #include "kesh/ui/SettingsSheet.h"

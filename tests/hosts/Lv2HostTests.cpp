@@ -54,7 +54,7 @@ struct World
 {
     World()
     {
-        // Our bundle and the LV2 specifications only, never a copy installed in the user's folders.
+        // Our bundle and the system's LV2 vocabularies only, never a copy installed in the user's folders.
         const std::string path = std::string (TAVRINEL_LV2_DIR) + ":/usr/lib/lv2";
         setenv ("LV2_PATH", path.c_str(), 1);
         world = lilv_world_new();

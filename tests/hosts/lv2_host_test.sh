@@ -20,7 +20,7 @@ export LV2_PATH=$(dirname "$bundle")
 lv2ls | grep -qx "$uri" || fail "lv2ls does not list $uri"
 info=$(lv2info "$uri")
 grep -qE '^\s*Name:\s+Tavrinel$' <<<"$info" || fail "lv2info shows no name Tavrinel"
-# With the LV2 specifications on the path, lv2info can name the plug-in's class.
+# With the system's LV2 vocabularies on the path, lv2info can name the plug-in's class.
 classified=$(LV2_PATH="$LV2_PATH:/usr/lib/lv2" lv2info "$uri")
 grep -qE '^\s*Class:\s+Distortion Plugin$' <<<"$classified" || fail "lv2info does not show a distortion plug-in"
 grep -qE '^\s*Author (Email|Homepage):' <<<"$info" && fail "lv2info shows an author address: $(grep Author <<<"$info")"

@@ -1,6 +1,6 @@
 #include "GeometryPrinters.h"
 
-#include "kesh/ui/AspectConstrainer.h"
+#include "kesh/ui/RatioConstrainer.h"
 
 #include <gtest/gtest.h>
 

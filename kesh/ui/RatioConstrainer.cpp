@@ -1,4 +1,4 @@
-#include "kesh/ui/AspectConstrainer.h"
+#include "kesh/ui/RatioConstrainer.h"
 
 #include <cmath>
 #include <limits>
