@@ -1,4 +1,5 @@
 #include "EditorRig.h"
+#include "support/SyntheticMouse.h"
 
 #include "plugin/ClipPanel.h"
 #include "plugin/ParameterIds.h"
@@ -68,13 +69,7 @@ TEST (ClipPanel, ClosesOnAnOutsideClickOrBareEscapeOnly)
     panel.setBounds (0, 0, 712, 560);
     panel.open ({ 363, 504, 128, 30 });
 
-    auto press = [&] (juce::Point<float> at)
-    {
-        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), at, {}, juce::MouseInputSource::defaultPressure,
-                                  0.0f, 0.0f, 0.0f, 0.0f, &panel, &panel, juce::Time::getCurrentTime(), at,
-                                  juce::Time::getCurrentTime(), 1, false);
-        panel.mouseDown (e);
-    };
+    auto press = [&] (juce::Point<float> at) { panel.mouseDown (test::mouseAt (panel, at, {})); };
     press ({ 320.0f, 440.0f }); // inside the card, between the controls
     EXPECT_TRUE (panel.isVisible());
     EXPECT_FALSE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
@@ -110,10 +105,7 @@ TEST (ClipPanel, DoubleClickReturnsSoftnessToFiftyInOneGesture)
 
     auto& slider = panel.softnessSlider;
     const juce::Point<float> at ((float) slider.getWidth() / 2.0f, (float) slider.getHeight() / 2.0f);
-    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), at, {}, juce::MouseInputSource::defaultPressure, 0.0f,
-                              0.0f, 0.0f, 0.0f, &slider, &slider, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 2,
-                              false);
-    slider.mouseDoubleClick (e);
+    slider.mouseDoubleClick (test::mouseAt (slider, at, {}, at, 2));
     rig.processor.removeListener (&log);
 
     EXPECT_FLOAT_EQ (rig.raw (ids::clipKnee), 50.0f);

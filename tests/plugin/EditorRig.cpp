@@ -2,6 +2,7 @@
 
 #include "kesh/AppSettings.h"
 #include "kesh/Files.h"
+#include "support/MessageLoop.h"
 
 #include <cstdlib>
 
@@ -23,7 +24,7 @@ void restore (const char* name, const juce::String& value)
 } // namespace
 
 EditorRig::EditorRig()
-    : home ((scratch.getFile().createDirectory(), scratch.getFile())),
+    : home (scratch.folder),
       oldHome (environment ("HOME")),
       oldConfig (environment ("XDG_CONFIG_HOME")),
       oldData (environment ("KESH_TEST_DATA_DIR"))
@@ -41,7 +42,6 @@ EditorRig::~EditorRig()
     restore ("HOME", oldHome);
     restore ("XDG_CONFIG_HOME", oldConfig);
     restore ("KESH_TEST_DATA_DIR", oldData);
-    home.deleteRecursively();
 }
 
 TavrinelEditor& EditorRig::openEditor()
@@ -97,7 +97,7 @@ void EditorRig::setReal (const char* parameterId, float realValue)
 
 void EditorRig::settle (int ms)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    test::runFor (ms);
 }
 
 juce::File EditorRig::presetFolder() const

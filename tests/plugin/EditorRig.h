@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kesh/ScratchFolder.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/TavrinelEditor.h"
 
@@ -33,7 +34,7 @@ public:
     juce::File presetFolder() const;
     juce::File writePreset (const juce::String& name, const juce::String& paramsAttributes) const;
 
-    juce::TemporaryFile scratch;
+    ScratchFolder scratch;
     juce::File home;
     TavrinelProcessor processor;
     std::unique_ptr<TavrinelEditor> editor;

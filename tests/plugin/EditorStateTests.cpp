@@ -1,5 +1,6 @@
 // The editor's refresh and timer, presets and A/B compare, and its settings rows.
 #include "EditorRig.h"
+#include "support/MessageLoop.h"
 
 #include "plugin/ParameterIds.h"
 
@@ -185,8 +186,7 @@ TEST (EditorAB, SwitchingSwapsSlotsAndAlwaysClearsThePeakHolds)
     rig.setReal (ids::amount, 70.0f);
     editor.copySlot();
     EXPECT_TRUE (editor.body.copyButton.flashing);
-    for (int waited = 0; waited < 3000 && editor.body.copyButton.flashing; waited += 50)
-        rig.settle (50); // the flash's timer must not outlive the test
+    test::waitFor ([&] { return ! editor.body.copyButton.flashing; }); // the flash's timer must not outlive the test
     EXPECT_FALSE (editor.body.copyButton.flashing);
     editor.switchSlot (true);
     EXPECT_EQ (rig.processor.currentSlot, 1);

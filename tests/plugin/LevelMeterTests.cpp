@@ -1,4 +1,5 @@
 #include "PartialRepaint.h"
+#include "support/SyntheticMouse.h"
 
 #include "plugin/LevelMeter.h"
 
@@ -10,9 +11,7 @@ namespace
 {
 juce::MouseEvent clickOn (juce::Component& target)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &target, &target, now, { 5.0f, 5.0f }, now, 1, false);
+    return test::mouseAt (target, { 5.0f, 5.0f }, {});
 }
 
 TEST (LevelToHeight, PlacesLevelsOnTheBar)

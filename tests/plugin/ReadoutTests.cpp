@@ -1,4 +1,5 @@
 #include "PartialRepaint.h"
+#include "support/SyntheticMouse.h"
 
 #include "plugin/Readout.h"
 
@@ -35,9 +36,7 @@ TEST (ReadoutClick, ResetsTheTruePeakAndReports)
     int resets = 0;
     readout.onReset = [&] { ++resets; };
 
-    const auto now = juce::Time::getCurrentTime();
-    readout.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, {}, 0.0f, 0.0f, 0.0f,
-                                         0.0f, 0.0f, &readout, &readout, now, { 5.0f, 5.0f }, now, 1, false));
+    readout.mouseDown (test::mouseAt (readout, { 5.0f, 5.0f }, {}));
     EXPECT_EQ (record.maxTruePeakDb.load(), -120.0f);
     EXPECT_EQ (resets, 1);
 }

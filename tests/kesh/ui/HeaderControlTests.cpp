@@ -1,4 +1,4 @@
-#include "SyntheticMouse.h"
+#include "support/SyntheticMouse.h"
 
 #include "kesh/ui/ABSwitch.h"
 #include "kesh/ui/LedButton.h"
@@ -10,7 +10,7 @@
 
 namespace
 {
-using kesh::ui::test::mouseAt;
+using test::mouseAt;
 
 TEST (LedButton, ArrowZoneHitTest)
 {

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "support/SyntheticMouse.h"
 
 #include "kesh/ui/Colours.h"
 #include "kesh/ui/Fonts.h"
@@ -16,36 +17,27 @@ using kesh::ui::Knob;
 using kesh::ui::test::GestureLog;
 using kesh::ui::test::StoreProcessor;
 using Mods = juce::ModifierKeys;
+using test::mouseAt;
 using Point = juce::Point<float>;
 
 constexpr int left = Mods::leftButtonModifier;
 constexpr int right = Mods::rightButtonModifier;
 
-// A mouse event on `c` as the main mouse source would deliver it.
-juce::MouseEvent mouseEvent (juce::Component& c, Point position, Mods mods, Point downPosition, int clicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, now, downPosition, now,
-             clicks, position != downPosition };
-}
-
 // Presses at `from` with `button` and the keys `keys`, moves by `by` in `steps` equal moves and releases.
 void drag (juce::Slider& s, Point from, Point by, int keys = 0, int steps = 1, int button = left)
 {
     const Mods mods (keys | button);
-    s.mouseDown (mouseEvent (s, from, mods, from));
+    s.mouseDown (mouseAt (s, from, mods, from));
     for (int i = 1; i <= steps; ++i)
-        s.mouseDrag (mouseEvent (s, from + by * ((float) i / (float) steps), mods, from));
-    s.mouseUp (mouseEvent (s, from + by, mods, from));
+        s.mouseDrag (mouseAt (s, from + by * ((float) i / (float) steps), mods, from));
+    s.mouseUp (mouseAt (s, from + by, mods, from));
 }
 
 void wheel (juce::Slider& s, float deltaY)
 {
     juce::MouseWheelDetails details {};
     details.deltaY = deltaY;
-    s.mouseWheelMove (mouseEvent (s, { 10.0f, 10.0f }, {}, { 10.0f, 10.0f }), details);
+    s.mouseWheelMove (mouseAt (s, { 10.0f, 10.0f }, {}, { 10.0f, 10.0f }), details);
 }
 
 // Types into the box's editor and commits with Return, as the user does.
@@ -268,11 +260,11 @@ TEST_F (KnobTest, PressingARotaryKnobDoesNotMoveIt)
 {
     set ("amount", 37.0f);
     auto main = knob ("amount", false, true);
-    main->slider.mouseDown (mouseEvent (main->slider, { 5, 240 }, Mods (left), { 5, 240 }));
+    main->slider.mouseDown (mouseAt (main->slider, { 5, 240 }, Mods (left), { 5, 240 }));
     EXPECT_TRUE (main->slider.fineDragActive);
     EXPECT_NEAR (main->slider.dragProportion, 0.37, 1e-6);
     EXPECT_FLOAT_EQ (raw ("amount"), 37.0f);
-    main->slider.mouseUp (mouseEvent (main->slider, { 5, 240 }, Mods (left), { 5, 240 }));
+    main->slider.mouseUp (mouseAt (main->slider, { 5, 240 }, Mods (left), { 5, 240 }));
     EXPECT_FLOAT_EQ (raw ("amount"), 37.0f);
     EXPECT_EQ (gestures ("amount"), one); // a click touches the parameter
 }
@@ -284,10 +276,10 @@ TEST_F (KnobTest, CtrlOrRightPressesDoNotStartTheRelativeDrag)
     for (int mods : { left | Mods::ctrlModifier, right, right | Mods::shiftModifier })
     {
         set ("amount", 50.0f);
-        s.mouseDown (mouseEvent (s, { 124, 124 }, Mods (mods), { 124, 124 }));
+        s.mouseDown (mouseAt (s, { 124, 124 }, Mods (mods), { 124, 124 }));
         EXPECT_FALSE (s.fineDragActive) << mods;
-        s.mouseDrag (mouseEvent (s, { 156, 124 }, Mods (mods), { 124, 124 }));
-        s.mouseUp (mouseEvent (s, { 156, 124 }, Mods (mods), { 124, 124 }));
+        s.mouseDrag (mouseAt (s, { 156, 124 }, Mods (mods), { 124, 124 }));
+        s.mouseUp (mouseAt (s, { 156, 124 }, Mods (mods), { 124, 124 }));
         EXPECT_EQ (gestures ("amount"), one) << mods;
     }
 
@@ -304,18 +296,18 @@ TEST_F (KnobTest, DoubleClickAndAltClickResetToTheDefaultInOneGesture)
     auto& s = k->slider;
     const Point at (48, 32);
 
-    s.mouseDoubleClick (mouseEvent (s, at, Mods (left), at, 2));
+    s.mouseDoubleClick (mouseAt (s, at, Mods (left), at, 2));
     EXPECT_FLOAT_EQ (raw ("factor"), 3.0f);
     EXPECT_EQ (gestures ("factor"), one);
     EXPECT_EQ (k->valueBox.getText(), "8x");
 
     // Alt-click: the reset is the whole press; dragging on from it moves nothing and adds no gesture.
     set ("factor", 1.0f);
-    s.mouseDown (mouseEvent (s, at, Mods (left | Mods::altModifier), at));
+    s.mouseDown (mouseAt (s, at, Mods (left | Mods::altModifier), at));
     EXPECT_FLOAT_EQ (raw ("factor"), 3.0f);
     EXPECT_FALSE (s.fineDragActive);
-    s.mouseDrag (mouseEvent (s, at + Point (120, 0), Mods (left | Mods::altModifier), at));
-    s.mouseUp (mouseEvent (s, at + Point (120, 0), Mods (left | Mods::altModifier), at));
+    s.mouseDrag (mouseAt (s, at + Point (120, 0), Mods (left | Mods::altModifier), at));
+    s.mouseUp (mouseAt (s, at + Point (120, 0), Mods (left | Mods::altModifier), at));
     EXPECT_FLOAT_EQ (raw ("factor"), 3.0f);
     EXPECT_EQ (gestures ("factor"), one);
     EXPECT_EQ (changes ("factor"), 1);
@@ -324,14 +316,14 @@ TEST_F (KnobTest, DoubleClickAndAltClickResetToTheDefaultInOneGesture)
     set ("factor", 0.0f);
     for (int clicks : { 1, 2 })
     {
-        s.mouseDown (mouseEvent (s, at, Mods (left), at, clicks));
-        s.mouseUp (mouseEvent (s, at, Mods (left), at, clicks));
+        s.mouseDown (mouseAt (s, at, Mods (left), at, clicks));
+        s.mouseUp (mouseAt (s, at, Mods (left), at, clicks));
     }
     EXPECT_FLOAT_EQ (raw ("factor"), 0.0f);
     EXPECT_EQ (gestures ("factor"), (Gestures { 2, 2 }));
     EXPECT_EQ (changes ("factor"), 0);
     forget();
-    s.mouseDoubleClick (mouseEvent (s, at, Mods (left), at, 2));
+    s.mouseDoubleClick (mouseAt (s, at, Mods (left), at, 2));
     EXPECT_FLOAT_EQ (raw ("factor"), 3.0f);
     EXPECT_EQ (gestures ("factor"), one);
 }
@@ -356,10 +348,10 @@ TEST_F (KnobTest, LinearFineSliderJumpsToThePressThenDragsByItsWidth)
     // A slider narrower than 40 pixels still takes 40 for the whole travel.
     s.setBounds (0, 0, 20, 24);
     set ("amount", 0.0f);
-    s.mouseDown (mouseEvent (s, { 10, 12 }, Mods (left), { 10, 12 }));
+    s.mouseDown (mouseAt (s, { 10, 12 }, Mods (left), { 10, 12 }));
     const float pressed = raw ("amount");
-    s.mouseDrag (mouseEvent (s, { 20, 12 }, Mods (left), { 10, 12 }));
-    s.mouseUp (mouseEvent (s, { 20, 12 }, Mods (left), { 10, 12 }));
+    s.mouseDrag (mouseAt (s, { 20, 12 }, Mods (left), { 10, 12 }));
+    s.mouseUp (mouseAt (s, { 20, 12 }, Mods (left), { 10, 12 }));
     EXPECT_FLOAT_EQ (raw ("amount"), pressed + 25.0f);
     EXPECT_EQ (gestures ("amount"), one);
 }
@@ -482,9 +474,9 @@ TEST_F (KnobTest, AnUnknownParameterIsHarmless)
     EXPECT_GT (calls, 0);
 
     // An Alt-click or a double-click is not a reset; typed text is dropped; the box stays empty.
-    k->slider.mouseDown (mouseEvent (k->slider, { 48, 32 }, Mods (left | Mods::altModifier), { 48, 32 }));
-    k->slider.mouseUp (mouseEvent (k->slider, { 48, 32 }, Mods (left | Mods::altModifier), { 48, 32 }));
-    k->slider.mouseDoubleClick (mouseEvent (k->slider, { 48, 32 }, Mods (left), { 48, 32 }, 2));
+    k->slider.mouseDown (mouseAt (k->slider, { 48, 32 }, Mods (left | Mods::altModifier), { 48, 32 }));
+    k->slider.mouseUp (mouseAt (k->slider, { 48, 32 }, Mods (left | Mods::altModifier), { 48, 32 }));
+    k->slider.mouseDoubleClick (mouseAt (k->slider, { 48, 32 }, Mods (left), { 48, 32 }, 2));
     EXPECT_DOUBLE_EQ (k->slider.getValue(), highest);
     EXPECT_NE (lowest, highest);
     type (k->valueBox, "5");
@@ -508,8 +500,8 @@ TEST_F (KnobTest, StampsTheLastInteractionOnPressWheelAndTypedEntry)
         return s.lastInteractionMs >= before && s.lastInteractionMs <= after;
     };
 
-    EXPECT_TRUE (stamped ([&] { s.mouseDown (mouseEvent (s, { 9, 9 }, Mods (left), { 9, 9 })); }));
-    s.mouseUp (mouseEvent (s, { 9, 9 }, Mods (left), { 9, 9 }));
+    EXPECT_TRUE (stamped ([&] { s.mouseDown (mouseAt (s, { 9, 9 }, Mods (left), { 9, 9 })); }));
+    s.mouseUp (mouseAt (s, { 9, 9 }, Mods (left), { 9, 9 }));
     forget();
     EXPECT_TRUE (stamped ([&] { wheel (s, 0.2f); }));
     EXPECT_GT (raw ("amount"), 0.0f);

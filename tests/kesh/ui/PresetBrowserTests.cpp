@@ -1,3 +1,5 @@
+#include "support/SyntheticMouse.h"
+
 #include "kesh/ui/PresetBrowser.h"
 
 #include <gtest/gtest.h>
@@ -6,11 +8,10 @@ namespace
 {
 using Browser = kesh::ui::PresetBrowser;
 
+// No button held: the events the list sees when it is hovered, released over or pressed around.
 juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &target, &target, now, position, now, 1, false);
+    return test::mouseAt (target, position, {});
 }
 
 juce::Array<juce::File> presetFiles (const juce::StringArray& names)

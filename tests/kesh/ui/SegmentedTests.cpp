@@ -1,6 +1,7 @@
 #include "RepaintCounter.h"
 #include "StoreFixture.h"
-#include "SyntheticMouse.h"
+#include "support/MessageLoop.h"
+#include "support/SyntheticMouse.h"
 
 #include "kesh/ui/Segmented.h"
 
@@ -13,8 +14,7 @@
 namespace
 {
 using kesh::ui::Segmented;
-using kesh::ui::test::mouseAt;
-using kesh::ui::test::runUntil;
+using test::mouseAt;
 
 struct BoundSegmented : public ::testing::Test
 {
@@ -106,7 +106,7 @@ TEST_F (BoundSegmented, QuickChangesShowOnlyTheLast)
     setMode (1);
     setMode (2);
     EXPECT_EQ (control.selectedSegment, 0); // nothing changes before the message thread runs
-    ASSERT_TRUE (runUntil ([&] { return control.selectedSegment == 2; }));
+    ASSERT_TRUE (test::waitFor ([&] { return control.selectedSegment == 2; }, 2000));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     EXPECT_EQ (repaints, 1);
 
@@ -132,7 +132,7 @@ TEST_F (BoundSegmented, ChangesFromAnotherThreadArriveOnTheMessageThread)
     while (! done)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
     audio.join();
-    ASSERT_TRUE (runUntil ([&] { return control.selectedSegment == 1; }));
+    ASSERT_TRUE (test::waitFor ([&] { return control.selectedSegment == 1; }, 2000));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     EXPECT_EQ (control.selectedSegment, 1);
 }

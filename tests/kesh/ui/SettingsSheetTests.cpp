@@ -1,5 +1,6 @@
 #include "GeometryPrinters.h"
-#include "SyntheticMouse.h"
+#include "support/MessageLoop.h"
+#include "support/SyntheticMouse.h"
 
 #include "kesh/ScratchFolder.h"
 #include "kesh/ui/LedButton.h"
@@ -16,8 +17,7 @@
 namespace
 {
 using kesh::ui::SettingsSheet;
-using kesh::ui::test::mouseAt;
-using kesh::ui::test::runUntil;
+using test::mouseAt;
 using R = juce::Rectangle<int>;
 
 struct Sheet : public ::testing::Test
@@ -199,7 +199,7 @@ TEST_F (Sheet, CloseButtonClosesAndOnCloseSeesItHidden)
     bool hiddenWhenCalled = false;
     sheet->onClose = [&] { hiddenWhenCalled = ! sheet->isVisible(); ++closed; };
     sheet->closeButton.triggerClick();
-    ASSERT_TRUE (runUntil ([&] { return closed > 0; }));
+    ASSERT_TRUE (test::waitFor ([&] { return closed > 0; }, 2000));
     EXPECT_TRUE (hiddenWhenCalled);
 }
 
@@ -217,7 +217,7 @@ TEST_F (Sheet, ToggleShowsItsGetterEvenWhenTheSetterRefuses)
 
     acceptToggle = true;
     button.triggerClick();
-    ASSERT_TRUE (runUntil ([&] { return tips; }));
+    ASSERT_TRUE (test::waitFor ([&] { return tips; }, 2000));
     EXPECT_TRUE (button.getToggleState());
     EXPECT_EQ (button.getButtonText(), "On");
 
@@ -244,7 +244,7 @@ TEST_F (Sheet, SegmentedAndStepperRowsReachTheirCallbacks)
     stepper.plusButton.triggerClick();
     stepper.plusButton.triggerClick();
     stepper.minusButton.triggerClick();
-    ASSERT_TRUE (runUntil ([&] { return steps == 1; }));
+    ASSERT_TRUE (test::waitFor ([&] { return steps == 1; }, 2000));
     sheet->rows[0]->refresh();
 }
 

@@ -1,5 +1,5 @@
 #include "GeometryPrinters.h"
-#include "SyntheticMouse.h"
+#include "support/MessageLoop.h"
 
 #include "kesh/ui/Toast.h"
 
@@ -27,7 +27,7 @@ TEST (Toast, RestartingKeepsItUpForTheFullDurationAgain)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400); // 800 ms after the first show
     EXPECT_TRUE (toast.isVisible());
 
-    ASSERT_TRUE (kesh::ui::test::runUntil ([&] { return ! toast.isVisible(); }, 3000));
+    ASSERT_TRUE (test::waitFor ([&] { return ! toast.isVisible(); }, 3000));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - restarted, duration - 2.0);
 }
 
