@@ -83,7 +83,7 @@ void Readout::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    kesh::ui::drawInset (g, { 0.0f, 0.0f, w, h }, 5.0f, juce::Colour (0xff0c0d0f));
+    kesh::ui::drawInset (g, { 0.0f, 0.0f, w, h }, 5.0f, kesh::ui::colours::well);
 
     const float t = meter.maxTruePeakDb.load();
     const float r = liveRms();

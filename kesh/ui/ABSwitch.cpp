@@ -38,10 +38,8 @@ void ABSwitch::paint (juce::Graphics& g)
     const float segH = std::max (rh - 4.0f, 0.0f);
     const float sx = segmentX (isB, getWidth());
 
-    drawInset (g, { 0.5f, 0.5f, rw, rh }, 5.0f, juce::Colour (0xff0c0d0f));
-
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff3b3e46), 2.5f, juce::Colour (0xff2a2c32), rh - 1.5f));
-    g.fillRoundedRectangle (sx, 2.5f, segW, segH, 3.5f);
+    drawInset (g, { 0.5f, 0.5f, rw, rh }, 5.0f, colours::well);
+    drawSelectedSegment (g, { sx, 2.5f, segW, segH });
 
     const float barH = std::min (segH, 2.0f);
     g.setGradientFill (accentGradient ({ sx, rh - 1.5f }, { sx + segW, 2.5f }));

@@ -24,4 +24,9 @@ inline const juce::Colour yellow { 0xfffcda11 };
 inline const juce::Colour ok { 0xff6fd69b };
 inline const juce::Colour warn { 0xfff0a33a };
 inline const juce::Colour red { 0xffff4d4d };
+
+// The sunken well behind values and selectors, and the raised selected segment sitting in it (top to bottom).
+inline const juce::Colour well { 0xff0c0d0f };
+inline const juce::Colour segmentTop { 0xff3b3e46 };
+inline const juce::Colour segmentBottom { 0xff2a2c32 };
 } // namespace kesh::ui::colours

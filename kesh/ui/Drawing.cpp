@@ -9,13 +9,6 @@ namespace kesh::ui
 {
 namespace
 {
-// A 1-pixel highlight along a rounded edge, kept clear of the corners.
-void fillEdgeHighlight (juce::Graphics& g, float left, float right, float y)
-{
-    if (right > left)
-        g.fillRect (juce::Rectangle<float> (left, y, right - left, 1.0f));
-}
-
 juce::Image makeGrain()
 {
     constexpr int size = 256;
@@ -131,6 +124,18 @@ void drawPlate (juce::Graphics& g, juce::Rectangle<float> r, float c, juce::Colo
 
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x66));
     g.drawRoundedRectangle (outlineRect (r), c, 1.0f);
+}
+
+void fillEdgeHighlight (juce::Graphics& g, float left, float right, float y)
+{
+    if (right > left)
+        g.fillRect (juce::Rectangle<float> (left, y, right - left, 1.0f));
+}
+
+void drawSelectedSegment (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    g.setGradientFill (juce::ColourGradient::vertical (colours::segmentTop, area.getY(), colours::segmentBottom, area.getBottom()));
+    g.fillRoundedRectangle (area, 3.5f);
 }
 
 juce::ColourGradient accentGradient (juce::Point<float> bottomLeft, juce::Point<float> topRight)

@@ -21,6 +21,12 @@ void drawChassis (juce::Graphics& g, juce::Rectangle<float> area);
 // A raised card with a drop shadow.
 void drawPlate (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius, juce::Colour colour);
 
+// The selected segment of a selector, raised out of its well.
+void drawSelectedSegment (juce::Graphics& g, juce::Rectangle<float> area);
+
+// A 1-pixel highlight along a rounded edge, kept clear of the corners.
+void fillEdgeHighlight (juce::Graphics& g, float left, float right, float y);
+
 // The accent gradient across a shape: magenta at its bottom-left to yellow at its top-right.
 juce::ColourGradient accentGradient (juce::Point<float> bottomLeft, juce::Point<float> topRight);
 

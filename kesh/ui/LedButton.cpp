@@ -88,7 +88,7 @@ void LedButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     const juce::Rectangle<float> body (0.5f, 0.5f, rw, rh);
 
     // Pressing the arrow zone opens a menu rather than switching, so the body stays at rest.
-    drawInset (g, body, rh / 2.0f, juce::Colour (down && ! pressedOnArrow ? 0xff101114 : 0xff0c0d0f));
+    drawInset (g, body, rh / 2.0f, down && ! pressedOnArrow ? juce::Colour (0xff101114) : colours::well);
 
     if (highlighted && ! arrowHover)
     {

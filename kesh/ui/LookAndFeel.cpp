@@ -92,7 +92,7 @@ void drawKnobBody (juce::Graphics& g, juce::Point<float> c, float body, float ca
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff3a3d44), c.y - body, juce::Colour (0xff0d0e10), c.y + body));
     g.fillEllipse (c.x - body, c.y - body, 2.0f * body, 2.0f * body);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (hover ? 0xff3b3e46 : 0xff34373e), c.x - 0.3f * cap, c.y - 0.75f * cap,
+    g.setGradientFill (juce::ColourGradient (hover ? colours::segmentTop : juce::Colour (0xff34373e), c.x - 0.3f * cap, c.y - 0.75f * cap,
                                              juce::Colour (0xff17181c), c.x + 0.35f * cap, c.y + 0.95f * cap, true));
     g.fillEllipse (c.x - cap, c.y - cap, 2.0f * cap, 2.0f * cap);
 
@@ -182,8 +182,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
 
     if (button.getProperties()["primary"])
     {
-        g.setGradientFill (juce::ColourGradient (colours::magenta, 0.5f, r.getHeight() + 0.5f, colours::yellow, r.getWidth() + 0.5f,
-                                                 0.5f, false));
+        g.setGradientFill (accentGradient (r.getBottomLeft(), r.getTopRight()));
         g.setOpacity (down ? 0.85f : (highlighted ? 1.0f : 0.92f));
         g.fillRoundedRectangle (r, corner);
         g.setOpacity (1.0f);
@@ -195,12 +194,8 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
     g.setGradientFill (juce::ColourGradient::vertical (top, 0.5f, bottom, r.getHeight() + 0.5f));
     g.fillRoundedRectangle (r, corner);
 
-    const float left = 0.5f + corner, right = 0.5f + r.getWidth() - corner;
-    if (right > left)
-    {
-        g.setColour (whiteAlpha (0x0f));
-        g.fillRect (left, 1.0f, right - left, 1.0f);
-    }
+    g.setColour (whiteAlpha (0x0f));
+    fillEdgeHighlight (g, r.getX() + corner, r.getRight() - corner, 1.0f);
     g.setColour (blackAlpha (0x80));
     g.drawRoundedRectangle (r, corner, 1.0f);
 }

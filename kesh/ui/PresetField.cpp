@@ -76,7 +76,7 @@ void PresetField::paint (juce::Graphics& g)
     const float innerH = (float) std::max (h - 6, 0);
     const int zw = sideZoneWidth (w);
 
-    drawInset (g, { 0.5f, 0.5f, rw, rh }, 5.0f, juce::Colour (0xff0c0d0f));
+    drawInset (g, { 0.5f, 0.5f, rw, rh }, 5.0f, colours::well);
 
     if (hoverZone == middle)
     {

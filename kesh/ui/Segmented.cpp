@@ -102,7 +102,7 @@ void Segmented::paint (juce::Graphics& g)
 {
     const float rw = (float) std::max (getWidth() - 1, 0);
     const float rh = (float) std::max (getHeight() - 1, 0);
-    drawInset (g, { 0.5f, 0.5f, rw, rh }, 5.0f, juce::Colour (0xff0c0d0f));
+    drawInset (g, { 0.5f, 0.5f, rw, rh }, 5.0f, colours::well);
 
     const int n = segments.size();
     if (n == 0)
@@ -120,8 +120,7 @@ void Segmented::paint (juce::Graphics& g)
 
         if (selected)
         {
-            g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff3b3e46), 2.5f, juce::Colour (0xff2a2c32), sh + 2.5f));
-            g.fillRoundedRectangle (sx, 2.5f, sw, sh, 3.5f);
+            drawSelectedSegment (g, { sx, 2.5f, sw, sh });
             if (sw - 6.0f > 0.0f)
             {
                 g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x14));

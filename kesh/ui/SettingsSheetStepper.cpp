@@ -38,7 +38,7 @@ void SettingsSheet::Stepper::resized()
 void SettingsSheet::Stepper::paint (juce::Graphics& g)
 {
     const juce::Rectangle<float> well (32.0f, 0.0f, (float) std::max (getWidth() - 64, 0), (float) getHeight());
-    drawInset (g, well, 4.0f, juce::Colour (0xff0c0d0f));
+    drawInset (g, well, 4.0f, colours::well);
     if (valueText)
     {
         g.setFont (font (13.0f, true));

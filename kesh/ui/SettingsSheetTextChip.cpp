@@ -12,7 +12,7 @@ SettingsSheet::TextChip::~TextChip() = default;
 
 void SettingsSheet::TextChip::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    drawInset (g, getLocalBounds().toFloat(), 4.0f, juce::Colour (down ? 0xff15161a : 0xff0c0d0f));
+    drawInset (g, getLocalBounds().toFloat(), 4.0f, down ? juce::Colour (0xff15161a) : colours::well);
     g.setFont (font (13.0f, true));
     g.setColour (highlighted ? colours::text : colours::textMuted);
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);

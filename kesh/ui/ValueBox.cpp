@@ -33,7 +33,7 @@ juce::TextEditor* ValueBox::createEditorComponent()
 void ValueBox::paint (juce::Graphics& g)
 {
     if (drawBackground)
-        drawInset (g, getLocalBounds().toFloat(), cornerRadius, juce::Colour (0xff0c0d0f));
+        drawInset (g, getLocalBounds().toFloat(), cornerRadius, colours::well);
 
     // The open editor draws the text being typed.
     if (isBeingEdited())

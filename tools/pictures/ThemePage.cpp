@@ -60,7 +60,7 @@ void addHelpers (Gallery& gallery)
     gallery.add ("Drawing helpers", "LED soft", paintBox ([] (juce::Graphics& g, juce::Component& c)
     { kesh::ui::drawLed (g, c.getLocalBounds().toFloat().getCentre(), 4.2f, true, true); }), 30, 30);
     gallery.add ("Drawing helpers", "inset", paintBox ([] (juce::Graphics& g, juce::Component& c)
-    { kesh::ui::drawInset (g, c.getLocalBounds().toFloat(), 5.0f, juce::Colour (0xff0c0d0f)); }), 120, 44);
+    { kesh::ui::drawInset (g, c.getLocalBounds().toFloat(), 5.0f, kesh::ui::colours::well); }), 120, 44);
     gallery.add ("Drawing helpers", "plate", paintBox ([] (juce::Graphics& g, juce::Component& c)
     { kesh::ui::drawPlate (g, c.getLocalBounds().toFloat().reduced (14.0f), 9.0f, juce::Colour (0xff1b1d22)); }), 150, 90);
     gallery.add ("Drawing helpers", "labels", paintBox ([] (juce::Graphics& g, juce::Component& c)
