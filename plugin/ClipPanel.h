@@ -31,6 +31,9 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
 
+    // Hides the panel and tells the editor (onClose).
+    void close();
+
     std::function<void()> onClose;
 
     juce::AudioProcessorValueTreeState& parameters;
@@ -44,7 +47,6 @@ public:
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;
-    void close();
     void refreshKneeText();
     juce::Path cardPath() const;
 

@@ -4,9 +4,9 @@
 #include "plugin/TavrinelBody.h"
 
 #include "kesh/AppSettings.h"
-#include "kesh/ui/RatioConstrainer.h"
 #include "kesh/ui/LookAndFeel.h"
 #include "kesh/ui/PresetBrowser.h"
+#include "kesh/ui/RatioConstrainer.h"
 #include "kesh/ui/SettingsSheet.h"
 #include "kesh/ui/SettingsSheetRow.h"
 #include "kesh/ui/Toast.h"
@@ -106,7 +106,6 @@ private:
     void wireControls();
     void sizeWindow();
     void closePresetBrowser();
-    void closeOverlay (juce::Component& overlay);
     void refreshSettingsRows();
     void loadPresetFile (const juce::File& file);
     void showToast (const juce::String& message);
@@ -115,6 +114,7 @@ private:
     void rememberPresetBaseline();
     bool presetModified() const;
     float rawValue (const char* parameterId) const;
+    void rememberLinkSum();
     void setParamGesture (const char* parameterId, float realValue);
     template <typename Change>
     void withoutLink (Change&& change);
@@ -134,5 +134,5 @@ void TavrinelEditor::withoutLink (Change&& change)
         const juce::ScopedValueSetter<bool> guard (linkGuard, true);
         change();
     }
-    linkSum = rawValue ("InputGain") + rawValue ("OutputGain");
+    rememberLinkSum();
 }

@@ -63,6 +63,11 @@ void TavrinelEditor::wireControls()
     b.copyButton.onClick = [this] { copySlot(); };
 
     b.abSwitch.isB = processorRef.currentSlot == 1;
+    rememberLinkSum();
+}
+
+void TavrinelEditor::rememberLinkSum()
+{
     linkSum = rawValue (ParameterIds::inputGain) + rawValue (ParameterIds::outputGain);
 }
 
@@ -169,15 +174,6 @@ void TavrinelEditor::closePresetBrowser()
         presetBrowser.close();
 }
 
-void TavrinelEditor::closeOverlay (juce::Component& overlay)
-{
-    overlay.setVisible (false);
-    if (&overlay == &settingsSheet && settingsSheet.onClose != nullptr)
-        settingsSheet.onClose();
-    else if (&overlay == &clipPanel && clipPanel.onClose != nullptr)
-        clipPanel.onClose();
-}
-
 void TavrinelEditor::refreshSettingsRows()
 {
     for (auto* row : settingsSheet.rows)
@@ -190,7 +186,7 @@ void TavrinelEditor::toggleSettings()
 {
     if (settingsSheet.isVisible())
     {
-        closeOverlay (settingsSheet);
+        settingsSheet.close();
         return;
     }
 
@@ -206,12 +202,12 @@ void TavrinelEditor::toggleClipPanel()
 {
     if (clipPanel.isVisible())
     {
-        closeOverlay (clipPanel);
+        clipPanel.close();
         return;
     }
 
     if (settingsSheet.isVisible())
-        closeOverlay (settingsSheet);
+        settingsSheet.close();
     closePresetBrowser();
     clipPanel.setBounds (0, 0, TavrinelBody::width, TavrinelBody::height);
     clipPanel.open (body.clipLed.getBounds());
@@ -229,9 +225,9 @@ bool TavrinelEditor::keyPressed (const juce::KeyPress& key)
         if (presetBrowser.isVisible())
             closePresetBrowser();
         else if (settingsSheet.isVisible())
-            closeOverlay (settingsSheet);
+            settingsSheet.close();
         else if (clipPanel.isVisible())
-            closeOverlay (clipPanel);
+            clipPanel.close();
         else
             return false;
         return true;
