@@ -13,3 +13,8 @@ configure() { # configure <build dir> <cmake args...>
   cmake -S "$repo" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache "$@" >"$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; return 1; }
 }
+
+build_quietly() { # build_quietly <build dir> <targets...>: the output goes to <build dir>.build.log, its end shows on failure
+  local dir=$1; shift
+  cmake --build "$dir" --target "$@" -j "$jobs" >"$dir.build.log" 2>&1 || { tail -50 "$dir.build.log"; return 1; }
+}

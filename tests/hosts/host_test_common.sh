@@ -108,14 +108,20 @@ stays_up() {
   done
 }
 
+# expect_clean_end <pid> <seconds> <what> <log>: the process, asked to end, ends by itself within the time, with
+# status 0. It is the last process the test started.
+expect_clean_end() {
+  wait_until "$2" eval "! alive $1" || fail "$3 did not end: $(tail -5 "$4")
+$(thread_report "$1")"
+  local status=0
+  wait "$1" || status=$?
+  unset 'pids[-1]'
+  [ "$status" -eq 0 ] || fail "$3 ended with status $status: $(cat "$4")"
+}
+
 # close_as_a_user <x_window_tool> <window> <pid> <what> <log>: the frame's close button, clicked; the process
-# must then end by itself, with status 0. It is the last process the test started.
+# must then end cleanly (expect_clean_end, 30 s).
 close_as_a_user() {
   request_close "$1" "$2" || fail "$4's window takes no close request"
-  wait_until 30 eval "! alive $3" || fail "$4 did not end: $(tail -5 "$5")
-$(thread_report "$3")"
-  local status=0
-  wait "$3" || status=$?
-  unset 'pids[-1]'
-  [ "$status" -eq 0 ] || fail "$4 ended with status $status: $(cat "$5")"
+  expect_clean_end "$3" 30 "$4" "$5"
 }

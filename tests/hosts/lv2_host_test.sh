@@ -39,8 +39,8 @@ rm -f "$work/jalv.in" && mkfifo "$work/jalv.in"
 exec 3<>"$work/jalv.in"
 jalv -n "$client" -x "$uri" <"$work/jalv.in" >"$work/jalv.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 200); do jack_lsp 2>/dev/null | grep -q "^$client:audio_out_2$" && break; sleep 0.1; done
-jack_lsp | grep -q "^$client:audio_out_2$" || fail "jalv did not start: $(cat "$work/jalv.log")"
+ports_up() { jack_lsp 2>/dev/null | grep -qx "$client:audio_out_2"; }
+wait_until 20 ports_up || fail "jalv did not start: $(cat "$work/jalv.log")"
 
 sox -q -n -r 48000 -c 2 -b 32 -e floating-point -t raw "$work/in.f32" synth 1 sine 440 sine 660 gain -9
 "$bridge" "$client" "$work/in.f32" "$work/out.f32" || fail "the bridge could not run the file through jalv"
@@ -64,25 +64,15 @@ start_gtk() { # start_gtk <value>: jalv with the generic window, oversampling se
   jalv.gtk3 -g --jack-name="$client" -x -c "$symbol=$1" "$uri" >"$work/jalv.gtk.log" 2>&1 &
   gtk=$!
   pids+=($gtk)
-  local ports
-  for _ in $(seq 200); do
-    ports=$(jack_lsp 2>/dev/null || true)
-    grep -qx "$client:audio_out_2" <<<"$ports" && return 0
-    sleep 0.05
-  done
-  fail "jalv.gtk3 did not start: $(cat "$work/jalv.gtk.log")"
+  wait_until 10 ports_up || fail "jalv.gtk3 did not start: $(cat "$work/jalv.gtk.log")"
 }
 stop_gtk() { # stop_gtk: closes jalv as a user would and checks that it closed cleanly, within ten seconds
   kill -INT "$gtk"
-  local status=0
-  for _ in $(seq 200); do kill -0 "$gtk" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$gtk" 2>/dev/null && fail "jalv.gtk3 did not close: $(tail -5 "$work/jalv.gtk.log")"
-  wait "$gtk" || status=$?
-  unset 'pids[-1]'
-  [ "$status" -eq 0 ] || fail "jalv.gtk3 ended with status $status: $(tail -5 "$work/jalv.gtk.log")"
+  expect_clean_end "$gtk" 10 jalv.gtk3 "$work/jalv.gtk.log"
   ! grep -qiE 'double free|corruption|segmentation' "$work/jalv.gtk.log" || fail "jalv.gtk3: $(tail -5 "$work/jalv.gtk.log")"
 }
 latency() { jack_lsp -l "$client:audio_out_1" | awk -F'[][ ]+' '/playback latency/ {print $5}'; }
+at_choice() { got=$(latency); [ "$got" = "$want" ]; }
 
 points=$(awk '/^plug:Oversampling$/ {p = 1} p && /^$/ {p = 0}
               p && /rdfs:label/ {sub(/.*rdfs:label "/, ""); sub(/".*/, ""); label = $0}
@@ -92,7 +82,7 @@ while read -r label value; do
   case "$label" in Off) want=0 ;; 2x) want=49 ;; 4x) want=61 ;; 8x) want=65 ;; 16x) want=67 ;; *) fail "unknown choice $label" ;; esac
   start_gtk "$value"
   got=""
-  for _ in $(seq 100); do got=$(latency); [ "$got" = "$want" ] && break; sleep 0.05; done
+  wait_until 5 at_choice || true
   stop_gtk
   [ "$got" = "$want" ] || fail "scale point \"$label\" ($value) gives latency $got, not $want"
   echo "scale point \"$label\" ($value): latency $got"
