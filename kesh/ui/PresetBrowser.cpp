@@ -13,6 +13,10 @@ namespace
 constexpr int listTop = PresetBrowser::headerHeight;
 constexpr int rowH = PresetBrowser::rowHeight;
 constexpr int separatorGap = 8;  // from the list's bottom to the first action row
+constexpr int separatorLine = 3; // the rule's offset inside that gap
+constexpr int bottomMargin = 8;  // below the last action row
+constexpr int thumbInset = 4;    // the scroll track's inset at the list's top and bottom
+constexpr int chrome = listTop + separatorGap + bottomMargin; // the height that is neither list nor actions
 constexpr int minimumListHeight = 29;
 
 int listContentHeight (int itemCount) noexcept
@@ -70,13 +74,13 @@ PresetBrowser::~PresetBrowser()
 
 int PresetBrowser::listHeight (int height, int actionCount) noexcept
 {
-    const int l = height - rowH * actionCount - 46;
+    const int l = height - rowH * actionCount - chrome;
     return l >= minimumListHeight ? l : rowH;
 }
 
 int PresetBrowser::preferredHeight (int itemCount, int actionCount) noexcept
 {
-    return (std::max (itemCount, 1) + actionCount) * rowH + 46;
+    return (std::max (itemCount, 1) + actionCount) * rowH + chrome;
 }
 
 int PresetBrowser::rowAt (int y, int l, int offset, int itemCount, int actionCount) noexcept
@@ -135,9 +139,9 @@ juce::Rectangle<float> PresetBrowser::scrollThumb (int width, int l, int itemCou
     if (content <= l)
         return {};
 
-    const float track = (float) (l - 8);
+    const float track = (float) (l - 2 * thumbInset);
     const float thumbHeight = std::max ((float) l * track / (float) content, 18.0f);
-    const float y = 34.0f + (track - thumbHeight) * (float) offset / (float) (content - l);
+    const float y = (float) (listTop + thumbInset) + (track - thumbHeight) * (float) offset / (float) (content - l);
     return { (float) width - 6.0f, y, 2.5f, thumbHeight };
 }
 
@@ -367,7 +371,7 @@ void PresetBrowser::paint (juce::Graphics& g)
     }
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
-    g.fillRect (12, l + 33, w - 24, 1);
+    g.fillRect (12, l + listTop + separatorLine, w - 24, 1);
 
     for (int j = 0; j < actions.size(); ++j)
         drawRow (g, items.size() + j, l + listTop + separatorGap + rowH * j, actions.getReference (j).title, false, true);

@@ -17,6 +17,15 @@ constexpr int rowHeight = 46;
 constexpr int headerHeight = 56;
 constexpr int titleHeight = 52;
 
+// The about page's bands from the card's top, shared by the layout (the card's height, the link) and the painting.
+namespace aboutBands
+{
+constexpr int top = 64, name = 34, version = 22, versionGap = 14, line = 24, link = 40, linkHeight = 28, rule = 1, ruleGap = 10,
+              credit = 19, bottomMargin = 26;
+constexpr int aboveLines = top + name + version + versionGap;
+constexpr int fixed = aboveLines + link + rule + ruleGap + bottomMargin;
+} // namespace aboutBands
+
 const juce::String lockHelp ("\nLock icon: save and recall this setting with presets.");
 
 // Cuts a band off the top of the area and draws one line of text in it.
@@ -190,7 +199,8 @@ void SettingsSheet::close()
 SettingsSheet::Layout SettingsSheet::layoutFor (int width, int height, int rowCount, bool onAboutPage, int lineCount, int creditCount) noexcept
 {
     Layout l;
-    const int content = onAboutPage ? creditCount * 19 + lineCount * 24 + 211 : rowCount * rowHeight + 78;
+    namespace a = aboutBands;
+    const int content = onAboutPage ? creditCount * a::credit + lineCount * a::line + a::fixed : rowCount * rowHeight + 78;
     const int cardWidth = std::max (std::min (width, 560) - 40, 0);
     const int cardHeight = std::max (std::min (height - 30, content), 0);
     l.card = { (width - cardWidth) / 2, (height - cardHeight) / 2, cardWidth, cardHeight };
@@ -199,7 +209,8 @@ SettingsSheet::Layout SettingsSheet::layoutFor (int width, int height, int rowCo
     l.backButton = { l.card.getX() + 14, l.card.getY() + 12, 28, 28 };
 
     const int linkWidth = cardWidth < 332 ? std::max (cardWidth - 72, 0) : 260;
-    l.link = { l.card.getX() + 36, l.card.getY() + lineCount * 24 + 140, linkWidth, 28 };
+    l.link = { l.card.getX() + 36, l.card.getY() + a::aboveLines + lineCount * a::line + (a::link - a::linkHeight) / 2, linkWidth,
+               a::linkHeight };
 
     int y = l.card.getY() + headerHeight;
     int budget = std::max (cardHeight - headerHeight, 0);
@@ -254,19 +265,21 @@ void SettingsSheet::paintAboutPage (juce::Graphics& g)
     g.drawText ("About", juce::Rectangle<int> (card.getX() + 52, card.getY(), std::max (card.getWidth() - 74, 0), titleHeight),
                 juce::Justification::centredLeft, true);
 
-    juce::Rectangle<int> body (card.getX() + 36, card.getY() + 64, std::max (card.getWidth() - 72, 0), std::max (card.getHeight() - 64, 0));
-    drawBand (g, body, 34, about.productName, displayFont (26.0f, false), colours::text);
-    drawBand (g, body, 22, "Version " + about.versionText, font (13.0f, false), colours::textMuted);
-    body.removeFromTop (14);
+    namespace a = aboutBands;
+    juce::Rectangle<int> body (card.getX() + 36, card.getY() + a::top, std::max (card.getWidth() - 72, 0),
+                               std::max (card.getHeight() - a::top, 0));
+    drawBand (g, body, a::name, about.productName, displayFont (26.0f, false), colours::text);
+    drawBand (g, body, a::version, "Version " + about.versionText, font (13.0f, false), colours::textMuted);
+    body.removeFromTop (a::versionGap);
     for (auto& line : about.lines)
-        drawBand (g, body, 24, line, font (14.0f, false), colours::text);
-    body.removeFromTop (40); // where the link sits
+        drawBand (g, body, a::line, line, font (14.0f, false), colours::text);
+    body.removeFromTop (a::link); // where the link sits
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0f));
-    g.fillRect (body.removeFromTop (1));
-    body.removeFromTop (10);
+    g.fillRect (body.removeFromTop (a::rule));
+    body.removeFromTop (a::ruleGap);
     for (auto& line : about.credits)
-        drawBand (g, body, 19, line, font (12.0f, false), colours::textDim);
+        drawBand (g, body, a::credit, line, font (12.0f, false), colours::textDim);
 }
 
 void SettingsSheet::mouseDown (const juce::MouseEvent& e)
