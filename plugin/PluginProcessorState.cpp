@@ -266,7 +266,17 @@ void TavrinelProcessor::applyParams (const juce::ValueTree& params)
 void TavrinelProcessor::setPresetName (const juce::String& name)
 {
     const juce::ScopedLock lock (stateLock);
-    apvts.state.setProperty (presetNameId, name, nullptr);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        apvts.state.setProperty (presetNameId, name, nullptr);
+        return;
+    }
+
+    // The store's timer writes parameter values into this tree on the message thread under the store's own
+    // lock; a host restoring state on its thread changes the tree only by replacing it under that lock.
+    auto copy = apvts.copyState();
+    copy.setProperty (presetNameId, name, nullptr);
+    apvts.replaceState (copy);
 }
 
 juce::String TavrinelProcessor::getPresetName() const
