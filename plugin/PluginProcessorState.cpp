@@ -416,7 +416,7 @@ bool TavrinelProcessor::applyPlainPreset (const juce::XmlElement& root)
         return true;
 
     // One pass over the attributes (reading them by index walks the list each time), keeping those that
-    // name a parameter: nothing else would be applied.
+    // name a parameter: nothing else would be applied. A "base64:" name comes out as binary data, no number.
     juce::NamedValueSet attributes;
     attributes.setFromXmlAttributes (*stored);
     juce::ValueTree params (paramsType);
