@@ -11,7 +11,7 @@ namespace
 class PlainXmlCheck
 {
 public:
-    PlainXmlCheck (const juce::String& text, int maxDepthToAllow) : p (text.getCharPointer()), maxDepth (maxDepthToAllow) {}
+    PlainXmlCheck (const juce::String& text, const XmlBounds& boundsToKeep) : p (text.getCharPointer()), bounds (boundsToKeep) {}
 
     bool document()
     {
@@ -25,8 +25,11 @@ private:
     using Ptr = juce::String::CharPointerType;
 
     Ptr p;
-    int maxDepth;
+    XmlBounds bounds;
     int depth = 0;
+    int attributes = 0;
+
+    static bool within (int count, int bound) noexcept { return bound <= 0 || count <= bound; }
 
     static bool isNameChar (juce::juce_wchar c) noexcept
     {
@@ -142,6 +145,8 @@ private:
         if (quote != '"' && quote != '\'')
             return false;
 
+        int references = 0;
+
         for (++p;;)
         {
             const auto c = *p;
@@ -157,7 +162,7 @@ private:
 
             if (c == '&')
             {
-                if (! entity())
+                if (! within (++references, bounds.maxReferencesPerValue) || ! entity())
                     return false;
             }
             else
@@ -196,7 +201,7 @@ private:
                 return true;
             }
 
-            if (! isNameChar (*p))
+            if (! isNameChar (*p) || ! within (++attributes, bounds.maxAttributes))
                 return false;
 
             skipName();
@@ -257,7 +262,7 @@ private:
 
         while (depth > 0)
         {
-            if (depth > maxDepth || ! skipSpace())
+            if (depth > bounds.maxDepth || ! skipSpace())
                 return false;
 
             if (*p != '<')
@@ -296,7 +301,14 @@ private:
 
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, int maxDepth)
 {
-    if (! PlainXmlCheck (text, maxDepth).document())
+    XmlBounds bounds;
+    bounds.maxDepth = maxDepth;
+    return parseXmlText (text, bounds);
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, const XmlBounds& bounds)
+{
+    if (! PlainXmlCheck (text, bounds).document())
         return {};
 
     return juce::parseXML (text);

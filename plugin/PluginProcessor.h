@@ -59,6 +59,9 @@ public:
     bool loadPreset (const juce::File& file);
     bool loadPreset (const juce::File& file, const SealedPreset& sealedForm);
     bool savePreset (const juce::File& chosen);
+    // Where stepping through the files goes on from: the file last loaded or tried while the preset name is
+    // still the one it left, else the last file of that name; -1 when none.
+    int currentPresetIndex (const juce::Array<juce::File>& files) const;
 
 private:
     // Held while a host's thread destroys the processor, from the destructor until the last member is gone
@@ -79,6 +82,7 @@ private:
     bool applyPlainPreset (const juce::XmlElement& root);
     bool applySealedPreset (const juce::XmlElement& root);
     bool presetMayCarry (const juce::String& parameterId) const;
+    bool readPreset (const juce::File& file, const SealedPreset& sealedForm);
     TavrinelEngine::Settings readSettings() const noexcept;
     int oversamplingIndexFor (double sampleRate) const noexcept;
 
@@ -96,6 +100,10 @@ private:
     juce::AudioBuffer<float> workBuffer;
     int chunkSize = 512;
     int lastOsChoice = -1;
+
+    // The preset file last loaded, tried or saved, with the preset name it left (message thread).
+    juce::File presetPosition;
+    juce::String presetPositionName;
 
     // Hosts prepare and release on threads of their own while the message thread may be re-preparing:
     // these never overlap. Recursive, since a host told of the new latency may prepare again from inside

@@ -341,6 +341,30 @@ bool TavrinelProcessor::loadPreset (const juce::File& file)
 
 bool TavrinelProcessor::loadPreset (const juce::File& file, const SealedPreset& sealedForm)
 {
+    const bool applied = readPreset (file, sealedForm);
+    // A failed file still counts as the position, so stepping passes it instead of retrying it.
+    presetPosition = file;
+    presetPositionName = getPresetName();
+    return applied;
+}
+
+int TavrinelProcessor::currentPresetIndex (const juce::Array<juce::File>& files) const
+{
+    const auto name = getPresetName();
+
+    if (name == presetPositionName)
+        if (const int at = files.indexOf (presetPosition); at >= 0)
+            return at;
+
+    for (int i = files.size(); --i >= 0;)
+        if (files.getReference (i).getFileNameWithoutExtension() == name)
+            return i;
+
+    return -1;
+}
+
+bool TavrinelProcessor::readPreset (const juce::File& file, const SealedPreset& sealedForm)
+{
     // Read with a size cap and parse only what we read: a parser given the file itself would follow
     // references to other files.
     juce::String text;
@@ -351,7 +375,7 @@ bool TavrinelProcessor::loadPreset (const juce::File& file, const SealedPreset& 
     const juce::ScopedLock lock (stateLock);
     bool applied = false;
 
-    if (const auto plain = kesh::parseXmlText (text))
+    if (const auto plain = kesh::parseXmlText (text, presetXmlBounds))
         applied = applyPlainPreset (*plain);
     else if (const auto sealed = sealedForm.open (text))
         applied = applySealedPreset (*sealed);
@@ -391,10 +415,15 @@ bool TavrinelProcessor::applyPlainPreset (const juce::XmlElement& root)
     if (stored == nullptr)
         return true;
 
+    // One pass over the attributes (reading them by index walks the list each time), keeping those that
+    // name a parameter: nothing else would be applied. A "base64:" name comes out as binary data, no number.
+    juce::NamedValueSet attributes;
+    attributes.setFromXmlAttributes (*stored);
     juce::ValueTree params (paramsType);
 
-    for (int i = 0; i < stored->getNumAttributes(); ++i)
-        params.setProperty (stored->getAttributeName (i), stored->getAttributeValue (i), nullptr);
+    for (const auto& attribute : attributes)
+        if (! attribute.value.isBinaryData() && apvts.getParameter (attribute.name.toString()) != nullptr)
+            params.setProperty (attribute.name, attribute.value, nullptr);
 
     for (auto* id : { ParameterIds::oversampling, ParameterIds::autoGainComp })
         if (! presetMayCarry (id))
@@ -448,5 +477,7 @@ bool TavrinelProcessor::savePreset (const juce::File& chosen)
         return false;
 
     setPresetName (target.getFileNameWithoutExtension());
+    presetPosition = target;
+    presetPositionName = getPresetName();
     return true;
 }

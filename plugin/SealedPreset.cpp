@@ -113,5 +113,5 @@ std::unique_ptr<juce::XmlElement> SealedPreset::open (const juce::String& text) 
     if (plain.bytes.size() > (size_t) std::numeric_limits<int>::max() || ! isValidUtf8 (chars, plain.bytes.size()))
         return {};
 
-    return kesh::parseXmlText (juce::String::fromUTF8 (chars, (int) plain.bytes.size()));
+    return kesh::parseXmlText (juce::String::fromUTF8 (chars, (int) plain.bytes.size()), presetXmlBounds);
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "kesh/XmlText.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <memory>
+
+// What a preset document of either form may hold: a few attributes, rarely a reference in a value, so
+// a crowded file is refused at once instead of parsed in time that grows with its square.
+inline constexpr kesh::XmlBounds presetXmlBounds { 32, 1024, 64 };
 
 // Opens the older sealed preset form: hexadecimal text of an XSalsa20-Poly1305 secret box (tag
 // first, then the ciphertext) whose plaintext is an XML document. The key and nonce are the same

@@ -93,13 +93,7 @@ void TavrinelEditor::stepPreset (int delta)
         return;
     }
 
-    const auto name = processorRef.getPresetName();
-    int current = -1;
-    for (int i = 0; i < count; ++i)
-        if (files.getReference (i).getFileNameWithoutExtension() == name)
-            current = i;
-
-    loadPresetFile (files[stepIndex (current, delta, count)]);
+    loadPresetFile (files[stepIndex (processorRef.currentPresetIndex (files), delta, count)]);
 }
 
 void TavrinelEditor::launchSaveDialog()

@@ -54,4 +54,33 @@ TEST (KeshXmlText, AcceptsPlainDocumentsAndRefusesWhatTheParserCannotTakeSafely)
     EXPECT_EQ (xml->getStringAttribute ("a"), "&<AB");
     EXPECT_EQ (xml->getNumChildElements(), 4); // two text runs, C and D
 }
+
+TEST (KeshXmlText, BoundsCountAttributesInTheDocumentAndReferencesInOneValue)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool accepted;
+    };
+
+    // At most three attributes in all, at most two references in one value.
+    const std::vector<Case> cases {
+        { "attributes at the bound", "<R a=\"1\"><C b=\"2\" c=\"3\"/></R>", true },
+        { "attributes past the bound", "<R a=\"1\"><C b=\"2\" c=\"3\"/><C d=\"4\"/></R>", false },
+        { "declaration not counted", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R a=\"1\" b=\"2\" c=\"3\"/>", true },
+        { "references at the bound in each value", "<R a=\"&amp;&#65;\" b=\"&lt;x&gt;\"/>", true },
+        { "references past the bound", "<R a=\"&amp;&#65;&#x42;\"/>", false },
+        { "references in text not counted", "<R>&amp;&amp;&amp;&amp;</R>", true },
+    };
+
+    const kesh::XmlBounds bounds { 4, 3, 2 };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (kesh::parseXmlText (c.text, bounds) != nullptr, c.accepted);
+        EXPECT_NE (kesh::parseXmlText (c.text), nullptr) << "no bound unless asked for";
+    }
+}
 } // namespace

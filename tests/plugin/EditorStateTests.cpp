@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 namespace ids = ParameterIds;
@@ -108,6 +111,57 @@ TEST (EditorPresets, StepsThroughTheFolderAndWraps)
     editor.stepPreset (-1);
     EXPECT_EQ (rig.processor.getPresetName(), "Beta");
     juce::ignoreUnused (a);
+}
+
+// Each step goes on from the file last tried, loaded or not, so broken files and two files of one name
+// are passed and every file is reached by Next alone and by Previous alone. Files named "Bad..." are broken.
+TEST (EditorPresets, SteppingPassesBrokenFilesAndSameNamePairs)
+{
+    using Names = std::vector<juce::String>;
+    struct Case { Names files; juce::String start; int delta; Names tried; };
+    const Names oneBroken { "Alpha.keshpr", "Bad.keshpr", "Gamma.keshpr" };
+    const Names twoBroken { "Alpha.keshpr", "Bad1.keshpr", "Bad2.keshpr", "Gamma.keshpr" };
+    const Names sameName { "w.keshpr", "x.keshp", "x.keshpr", "y.keshpr" };
+    const Case cases[] = {
+        { oneBroken, "", 1, { "Alpha.keshpr", "Bad.keshpr", "Gamma.keshpr", "Alpha.keshpr" } },
+        { oneBroken, "Gamma.keshpr", -1, { "Bad.keshpr", "Alpha.keshpr", "Gamma.keshpr" } },
+        { twoBroken, "", 1, { "Alpha.keshpr", "Bad1.keshpr", "Bad2.keshpr", "Gamma.keshpr", "Alpha.keshpr" } },
+        { twoBroken, "", -1, { "Bad2.keshpr", "Bad1.keshpr", "Alpha.keshpr", "Gamma.keshpr", "Bad2.keshpr" } },
+        { sameName, "y.keshpr", -1, { "x.keshpr", "x.keshp", "w.keshpr", "y.keshpr" } },
+        { sameName, "w.keshpr", 1, { "x.keshp", "x.keshpr", "y.keshpr", "w.keshpr" } },
+        { { "Bad1.keshpr", "Bad2.keshpr" }, "", 1, { "Bad1.keshpr", "Bad2.keshpr", "Bad1.keshpr" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.files[0] + " ... " + c.start + " " + juce::String (c.delta));
+        EditorRig rig;
+        for (int i = 0; i < (int) c.files.size(); ++i)
+            rig.presetFolder().getChildFile (c.files[(size_t) i])
+                .replaceWithText (c.files[(size_t) i].startsWith ("Bad")
+                                      ? "<NotAPreset/>"
+                                      : "<TavrinelPreset><Params tavrinel=\"" + juce::String (10 * (i + 1)) + "\"/></TavrinelPreset>");
+        if (c.start.isNotEmpty())
+            ASSERT_TRUE (rig.processor.loadPreset (rig.presetFolder().getChildFile (c.start)));
+        auto& editor = rig.openEditor();
+        const auto files = rig.processor.listPresets();
+
+        for (const auto& expected : c.tried)
+        {
+            const auto nameBefore = rig.processor.getPresetName();
+            const auto amountBefore = rig.raw (ids::amount);
+            editor.toast.setVisible (false);
+            editor.stepPreset (c.delta);
+
+            const auto tried = files[rig.processor.currentPresetIndex (files)];
+            EXPECT_EQ (tried.getFileName(), expected);
+            const bool broken = expected.startsWith ("Bad");
+            EXPECT_EQ (editor.toast.isVisible(), broken);
+            EXPECT_EQ (rig.processor.getPresetName(), broken ? nameBefore : tried.getFileNameWithoutExtension());
+            const auto index = (int) std::distance (c.files.begin(), std::find (c.files.begin(), c.files.end(), expected));
+            EXPECT_FLOAT_EQ (rig.raw (ids::amount), broken ? amountBefore : 10.0f * (float) (index + 1));
+        }
+    }
 }
 
 TEST (EditorPresets, IndexRuleForStepping)

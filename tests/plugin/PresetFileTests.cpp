@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <time.h>
 
 using namespace stateTest;
 
@@ -165,6 +168,9 @@ TEST_F (PresetFiles, PlainFormCases)
     std::string deep = "<TavrinelPreset>";
     for (int i = 0; i < 5000; ++i)
         deep += "<Params>";
+    std::string unknown;
+    for (int i = 1000; --i >= 0;)
+        unknown += " x" + std::to_string (i) + "=\"1\"";
 
     const Case cases[] = {
         { "no Params only renames", "<TavrinelPreset version=\"2\"/>", true, 5, 0 },
@@ -173,6 +179,7 @@ TEST_F (PresetFiles, PlainFormCases)
         { "values outside the range are clamped",
           "<TavrinelPreset><Params tavrinel=\"150\" ClipKnee=\"-1e40\"/></TavrinelPreset>", true, 100, 0, 0 },
         { "a hair past the top is the top", "<TavrinelPreset><Params tavrinel=\"100.00001\"/></TavrinelPreset>", true, 100, 0 },
+        { "a thousand unknown attributes load", "<TavrinelPreset><Params tavrinel=\"9\"" + unknown + "/></TavrinelPreset>", true, 9, 0 },
         { "other root is refused", "<PRESET><PARAM id=\"tavrinel\" value=\"9\"/></PRESET>", false, 5, 0 },
         { "document type is refused",
           "<!DOCTYPE TavrinelPreset [<!ENTITY e SYSTEM \"/etc/hostname\">]><TavrinelPreset><Params tavrinel=\"&e;\"/></TavrinelPreset>", false, 5, 0 },
@@ -198,6 +205,73 @@ TEST_F (PresetFiles, PlainFormCases)
     EXPECT_FALSE (processor.loadPreset (folder, sealedForm));
     EXPECT_FALSE (load ("Blank.keshpr", " \r\n\t"));
     EXPECT_EQ (processor.getPresetName(), "Before");
+}
+
+// Whatever the size cap lets through loads or is refused in time linear in its size: four times the content
+// costs well under sixteen times as long, measured in one run.
+TEST_F (PresetFiles, CrowdedFilesCostTimeLinearInTheirSize)
+{
+    using Unit = std::function<std::string (int index, int count)>;
+    const auto attribute = [] (int number) { return " p" + std::to_string (1000000 + number) + "=\"1\""; };
+    const Unit ascending = [&] (int i, int) { return attribute (i); };
+    const Unit descending = [&] (int i, int count) { return attribute (count - i); };
+    const auto repeated = [] (std::string text) { return Unit ([text] (int, int) { return text; }); };
+
+    struct Shape { const char* name; bool sealed; std::string head; Unit unit; std::string tail; bool loads; };
+    const std::string plainHead = "<TavrinelPreset><Params tavrinel=\"40\"";
+    const Shape shapes[] = {
+        { "attributes, ascending names", false, plainHead, ascending, "/></TavrinelPreset>", false },
+        { "attributes, descending names", false, plainHead, descending, "/></TavrinelPreset>", false },
+        { "references in one value", false, plainHead + " note=\"", repeated ("&amp;"), "\"/></TavrinelPreset>", false },
+        { "elements", false, plainHead + ">", repeated ("<p/>"), "</Params></TavrinelPreset>", true },
+        { "references in text", false, plainHead + ">", repeated ("&amp;"), "</Params></TavrinelPreset>", true },
+        { "comments", false, "<TavrinelPreset>", repeated ("<!---->"), "<Params tavrinel=\"40\"/></TavrinelPreset>", true },
+        { "sealed, attributes", true, "<PRESET><PARAM id=\"tavrinel\" value=\"40\"", descending, "/></PRESET>", false },
+        { "sealed, elements", true, "<PRESET><PARAM id=\"tavrinel\" value=\"40\"/>", repeated ("<p/>"), "</PRESET>", true },
+    };
+
+    const auto content = [] (const Shape& shape, size_t bytes)
+    {
+        if (shape.sealed)
+            bytes /= 2; // two digits a byte
+        const int count = (int) ((bytes - shape.head.size() - shape.tail.size()) / shape.unit (0, 1).size());
+        std::string text = shape.head;
+        for (int i = 0; i < count; ++i)
+            text += shape.unit (i, count);
+        text += shape.tail;
+        return shape.sealed ? seal (text).toStdString() : text;
+    };
+
+    // This thread's processor time, which other work on the machine hardly changes.
+    const auto threadMs = []
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return 1.0e3 * (double) t.tv_sec + 1.0e-6 * (double) t.tv_nsec;
+    };
+
+    const auto bestMsToLoad = [&] (const std::string& text, bool loads)
+    {
+        const auto file = put ("Crowded.keshpr", text);
+        double best = 1.0e9;
+        for (int run = 0; run < 3; ++run)
+        {
+            const auto started = threadMs();
+            EXPECT_EQ (processor.loadPreset (file, sealedForm), loads);
+            best = std::min (best, threadMs() - started);
+        }
+        return best;
+    };
+
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE (shape.name);
+        setValue (processor, "tavrinel", 5.0f);
+        const auto small = bestMsToLoad (content (shape, 220 << 10), shape.loads);
+        const auto large = bestMsToLoad (content (shape, 880 << 10), shape.loads);
+        EXPECT_LT (large, 8.0 * std::max (small, 3.0)) << small << " ms, then " << large << " ms";
+        EXPECT_EQ (valueOf (processor, "tavrinel"), shape.loads ? 40.0f : 5.0f);
+    }
 }
 
 TEST_F (PresetFiles, LockedParametersTravelOnlyWhenLocked)
