@@ -161,6 +161,7 @@ public:
         atomChunk = urids.map (LV2_ATOM__Chunk);
         lv2_atom_forge_init (&forge, &urids.feature);
         patchSet = urids.map (LV2_PATCH__Set);
+        patchGet = urids.map (LV2_PATCH__Get);
         patchProperty = urids.map (LV2_PATCH__property);
         patchValue = urids.map (LV2_PATCH__value);
 
@@ -201,6 +202,9 @@ public:
 
     // Queues a parameter change for the next block, as a host's patch:Set.
     void set (UridMap& urids, const std::string& id, float value) { changes.push_back ({ urids.map (parameterUri (id).c_str()), value }); }
+
+    // Queues a host's request for every parameter's value (patch:Get) for the next block.
+    void askForValues() { askFor = true; }
 
     // The host's enable switch (the `enabled` port), read by the next block.
     void setEnabled (bool on) { enabled = on ? 1.0f : 0.0f; }
@@ -251,8 +255,16 @@ public:
             lv2_atom_forge_float (&forge, value);
             lv2_atom_forge_pop (&forge, &object);
         }
+        if (askFor)
+        {
+            lv2_atom_forge_frame_time (&forge, 0);
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_object (&forge, &object, 0, patchGet);
+            lv2_atom_forge_pop (&forge, &object);
+        }
         lv2_atom_forge_pop (&forge, &sequence);
         changes.clear();
+        askFor = false;
 
         auto* out = reinterpret_cast<LV2_Atom*> (atomOut.data());
         out->type = atomChunk;
@@ -318,8 +330,9 @@ private:
     std::vector<uint8_t> atomIn, atomOut;
     float freeWheeling = 0.0f, enabled = 1.0f;
     LV2_Atom_Forge forge {};
-    LV2_URID atomSequence = 0, atomChunk = 0, patchSet = 0, patchProperty = 0, patchValue = 0;
+    LV2_URID atomSequence = 0, atomChunk = 0, patchSet = 0, patchGet = 0, patchProperty = 0, patchValue = 0;
     std::vector<std::pair<LV2_URID, float>> changes;
+    bool askFor = false;
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -528,8 +541,9 @@ const std::map<std::string, float> defaults { { "AutoGainComp", 1.0f }, { "Link"
                                               { "OutputGain", 0.0f }, { "tavrinel", 0.0f }, { "Oversampling", 3.0f },
                                               { "Clip", 0.0f }, { "ClipMode", 0.0f }, { "ClipKnee", 50.0f } };
 
-// Host controls start from the plug-in's values, and a plug-in that changes nothing writes nothing.
-TEST (Lv2Host, ReportsEveryParameterOnceAtTheStartThenStaysQuiet)
+// Host controls start from the plug-in's values, also when a host asks for them later; a plug-in that changes
+// nothing writes nothing.
+TEST (Lv2Host, ReportsEveryParameterOnceAtTheStartAndWhenAskedThenStaysQuiet)
 {
     ASSERT_NE (world().plugin, nullptr);
     UridMap urids;
@@ -540,6 +554,9 @@ TEST (Lv2Host, ReportsEveryParameterOnceAtTheStartThenStaysQuiet)
     plugin.allocations = 0;
     const auto quiet = play (plugin, urids, 200, 256);
     EXPECT_EQ (quiet.messages, 0u);
+
+    plugin.askForValues();
+    expectReportedOnce (play (plugin, urids, 20, 256), defaults);
     EXPECT_EQ (plugin.allocations, 0u);
 }
 
