@@ -632,7 +632,10 @@ protected:
         plugin.set (urids, "tavrinel", 100.0f);
         ASSERT_EQ (plugin.latencyOnceSettledAt (0.0f), 0.0f);
         ASSERT_GT (play (plugin, urids, 20, block, &sine).largestDifference, 0.01f); // the effect is heard
+        plugin.allocations = 0;
     }
+
+    void TearDown() override { EXPECT_EQ (plugin.allocations, 0u); }
 
     // Plays through the 20 ms crossfade, then the given blocks; returns what both wrote, and how far the
     // given blocks' output is from the input.
