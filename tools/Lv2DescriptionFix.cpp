@@ -1,13 +1,16 @@
-// tavrinel_lv2_description <bundle>/dsp.ttl
-// Mends the description JUCE 7.0.5 writes for the LV2 bundle, from the processor's own parameters:
+// tavrinel_lv2_description <bundle>
+// Mends the description JUCE 7.0.5 writes for the LV2 bundle. In dsp.ttl, from the processor's own parameters:
 // - a choice's scale points carry the choice's index, which is what a host sends back (JUCE writes the
 //   normalised 0..1 position, so a host picking "8x" would select "2x");
 // - the plug-in's class is a distortion plug-in;
 // - the maintainer has no empty homepage or mailbox (an empty URI resolves to the description file itself);
 // - parameters labelled "dB" or "%" carry the LV2 units for them.
-// Fails, leaving the file alone, when the description is not laid out as expected.
+// In manifest.ttl: JUCE lists one preset per program, and the processor's one program has no name, so hosts would
+// offer a blank preset that does nothing; a preset without a name is left out.
+// Fails, leaving that file alone, when a file is not laid out as expected.
 #include "plugin/PluginProcessor.h"
 
+#include <functional>
 #include <iostream>
 #include <map>
 
@@ -124,25 +127,74 @@ juce::String mend (const juce::StringArray& in, const Facts& facts, juce::String
 
     return {};
 }
+
+// Drops the manifest's nameless presets (each a block of lines between blank lines), or returns an error text.
+juce::String mendManifest (const juce::StringArray& in, juce::StringArray& out)
+{
+    bool pluginSeen = false;
+    juce::StringArray block;
+
+    const auto endBlock = [&] {
+        const bool namelessPreset = block.contains ("\ta pset:Preset ;") && block.contains ("\trdfs:label \"\" ;");
+        pluginSeen = pluginSeen || block.contains ("\ta lv2:Plugin ;");
+        if (! namelessPreset)
+            out.addArray (block);
+        block.clear();
+    };
+
+    for (const auto& line : in)
+    {
+        block.add (line);
+        if (line.isEmpty())
+            endBlock();
+    }
+    endBlock();
+
+    while (! out.isEmpty() && out[out.size() - 1].isEmpty())
+        out.remove (out.size() - 1);
+
+    return pluginSeen ? juce::String() : juce::String ("no plug-in in the manifest");
+}
+
+using Mender = std::function<juce::String (const juce::StringArray&, juce::StringArray&)>;
+
+// Rewrites one file of the bundle through the mender; false (with a message) when it can't.
+bool mendFile (const juce::File& file, const Mender& mender)
+{
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+    if (lines.isEmpty())
+    {
+        std::cerr << "tavrinel_lv2_description: cannot read " << file.getFullPathName() << "\n";
+        return false;
+    }
+
+    juce::StringArray mended;
+    if (const auto error = mender (lines, mended); error.isNotEmpty())
+    {
+        std::cerr << "tavrinel_lv2_description: " << file.getFullPathName() << ": " << error << "\n";
+        return false;
+    }
+
+    if (! file.replaceWithText (mended.joinIntoString ("\n") + "\n", false, false, "\n"))
+    {
+        std::cerr << "tavrinel_lv2_description: cannot write " << file.getFullPathName() << "\n";
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
     if (argc != 2)
     {
-        std::cerr << "usage: tavrinel_lv2_description <bundle>/dsp.ttl\n";
+        std::cerr << "usage: tavrinel_lv2_description <bundle>\n";
         return 2;
     }
 
     juce::ScopedJuceInitialiser_GUI juceSetUp;
-    const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    juce::StringArray lines;
-    lines.addLines (file.loadFileAsString());
-    if (lines.isEmpty())
-    {
-        std::cerr << "tavrinel_lv2_description: cannot read " << file.getFullPathName() << "\n";
-        return 1;
-    }
+    const juce::File bundle (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
 
     Facts facts;
     {
@@ -150,17 +202,7 @@ int main (int argc, char* argv[])
         facts = factsOf (processor);
     }
 
-    juce::StringArray mended;
-    if (const auto error = mend (lines, facts, mended); error.isNotEmpty())
-    {
-        std::cerr << "tavrinel_lv2_description: " << file.getFullPathName() << ": " << error << "\n";
-        return 1;
-    }
-
-    if (! file.replaceWithText (mended.joinIntoString ("\n") + "\n", false, false, "\n"))
-    {
-        std::cerr << "tavrinel_lv2_description: cannot write " << file.getFullPathName() << "\n";
-        return 1;
-    }
-    return 0;
+    const auto mendDsp = [&facts] (const juce::StringArray& in, juce::StringArray& out) { return mend (in, facts, out); };
+    const bool ok = mendFile (bundle.getChildFile ("dsp.ttl"), mendDsp) && mendFile (bundle.getChildFile ("manifest.ttl"), mendManifest);
+    return ok ? 0 : 1;
 }

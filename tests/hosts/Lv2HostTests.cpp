@@ -1,6 +1,9 @@
 // The built LV2 bundle as a host sees it through lilv: its description, its choices set by their scale
-// points while it runs, and unloading right after an oversampling change. No JUCE here: the plug-in brings
-// its own, and a second copy in the same process could take over its symbols.
+// points while it runs, what it reports on its output port, the host's enable switch, and unloading right
+// after an oversampling change. No JUCE here: the plug-in brings its own, and a second copy in the same
+// process could take over its symbols.
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
@@ -9,6 +12,8 @@
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
+#include <lv2/state/state.h>
 #include <lv2/units/units.h>
 #include <lv2/urid/urid.h>
 
@@ -31,6 +36,9 @@ constexpr double rate = 48000.0;
 constexpr double pi = 3.14159265358979323846;
 
 std::string parameterUri (const std::string& id) { return pluginUri + ":" + id; }
+
+const char* const parameterIds[] = { "AutoGainComp", "Link", "Bypass", "InputGain", "OutputGain",
+                                     "tavrinel", "Oversampling", "Clip", "ClipMode", "ClipKnee" };
 
 // ---------------------------------------------------------------------------------------------------
 class UridMap
@@ -153,6 +161,7 @@ public:
         atomChunk = urids.map (LV2_ATOM__Chunk);
         lv2_atom_forge_init (&forge, &urids.feature);
         patchSet = urids.map (LV2_PATCH__Set);
+        patchGet = urids.map (LV2_PATCH__Get);
         patchProperty = urids.map (LV2_PATCH__property);
         patchValue = urids.map (LV2_PATCH__value);
 
@@ -194,6 +203,37 @@ public:
     // Queues a parameter change for the next block, as a host's patch:Set.
     void set (UridMap& urids, const std::string& id, float value) { changes.push_back ({ urids.map (parameterUri (id).c_str()), value }); }
 
+    // Queues a host's request for every parameter's value (patch:Get) for the next block.
+    void askForValues() { askFor = true; }
+
+    // The host's enable switch (the `enabled` port), read by the next block.
+    void setEnabled (bool on) { enabled = on ? 1.0f : 0.0f; }
+
+    // What the last block wrote on the output port: its parameter reports, and how many events it wrote.
+    struct Report
+    {
+        LV2_URID property;
+        float value;
+    };
+    std::vector<Report> reports;
+    size_t messages = 0;
+
+    // Heap allocations the plug-in made in its run calls, on the calling thread.
+    size_t allocations = 0;
+
+    LilvState* saveState (UridMap& urids)
+    {
+        const LV2_Feature* features[] = { &mapFeature, nullptr };
+        return lilv_state_new_from_instance (world().plugin, instance, &urids.feature, nullptr, nullptr, nullptr, nullptr,
+                                             nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features);
+    }
+
+    void restoreState (const LilvState* state)
+    {
+        const LV2_Feature* features[] = { &mapFeature, nullptr };
+        lilv_state_restore (state, instance, nullptr, nullptr, 0, features);
+    }
+
     // Runs one block of the given input (the same on both channels) and returns the left output.
     const std::vector<float>& run (const std::vector<float>& input = {})
     {
@@ -215,14 +255,28 @@ public:
             lv2_atom_forge_float (&forge, value);
             lv2_atom_forge_pop (&forge, &object);
         }
+        if (askFor)
+        {
+            lv2_atom_forge_frame_time (&forge, 0);
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_object (&forge, &object, 0, patchGet);
+            lv2_atom_forge_pop (&forge, &object);
+        }
         lv2_atom_forge_pop (&forge, &sequence);
         changes.clear();
+        askFor = false;
 
         auto* out = reinterpret_cast<LV2_Atom*> (atomOut.data());
         out->type = atomChunk;
         out->size = (uint32_t) (atomOut.size() - sizeof (LV2_Atom));
 
-        lilv_instance_run (instance, (uint32_t) block);
+        {
+            const TestSupport::ScopedAllocationCount count;
+            lilv_instance_run (instance, (uint32_t) block);
+            allocations += count.get().calls;
+        }
+
+        readOutput();
         return audio[2];
     }
 
@@ -244,6 +298,29 @@ public:
     float latency = -1.0f;
 
 private:
+    void readOutput()
+    {
+        reports.clear();
+        messages = 0;
+        const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (atomOut.data());
+        if (sequence->atom.type != atomSequence)
+            return;
+
+        LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+        {
+            ++messages;
+            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+            if (! lv2_atom_forge_is_object_type (&forge, event->body.type) || object->body.otype != patchSet)
+                continue;
+            const LV2_Atom* property = nullptr;
+            const LV2_Atom* value = nullptr;
+            lv2_atom_object_get (object, patchProperty, &property, patchValue, &value, 0);
+            if (property != nullptr && property->type == forge.URID && value != nullptr && value->type == forge.Float)
+                reports.push_back ({ reinterpret_cast<const LV2_Atom_URID*> (property)->body,
+                                     reinterpret_cast<const LV2_Atom_Float*> (value)->body });
+        }
+    }
+
     int block;
     int32_t maxBlock = 0, minBlock = 1;
     std::vector<LV2_Options_Option> options;
@@ -253,12 +330,13 @@ private:
     std::vector<uint8_t> atomIn, atomOut;
     float freeWheeling = 0.0f, enabled = 1.0f;
     LV2_Atom_Forge forge {};
-    LV2_URID atomSequence = 0, atomChunk = 0, patchSet = 0, patchProperty = 0, patchValue = 0;
+    LV2_URID atomSequence = 0, atomChunk = 0, patchSet = 0, patchGet = 0, patchProperty = 0, patchValue = 0;
     std::vector<std::pair<LV2_URID, float>> changes;
+    bool askFor = false;
 };
 
 // ---------------------------------------------------------------------------------------------------
-TEST (Lv2Host, DescribesADistortionPluginWithItsSymbolsAndNoEmptyAddresses)
+TEST (Lv2Host, DescribesADistortionPluginWithItsSymbolsNoEmptyAddressesAndNoBlankPreset)
 {
     const auto& w = world();
     ASSERT_NE (w.plugin, nullptr) << "no " << pluginUri << " in " << TAVRINEL_LV2_DIR;
@@ -276,6 +354,13 @@ TEST (Lv2Host, DescribesADistortionPluginWithItsSymbolsAndNoEmptyAddresses)
     ASSERT_NE (author, nullptr);
     EXPECT_STREQ (lilv_node_as_string (author), "Keshware");
     lilv_node_free (author);
+
+    // The processor's one program has no name: a preset for it would show blank in a host's menu and do nothing.
+    LilvNode* presetClass = w.node (LV2_PRESETS__Preset);
+    LilvNodes* presets = lilv_plugin_get_related (w.plugin, presetClass);
+    EXPECT_EQ (lilv_nodes_size (presets), 0u);
+    lilv_nodes_free (presets);
+    lilv_node_free (presetClass);
 
     const char* symbols[] = { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2", "in", "out", "latency", "freeWheeling", "enabled" };
     ASSERT_EQ (lilv_plugin_get_num_ports (w.plugin), std::size (symbols));
@@ -394,6 +479,204 @@ TEST (Lv2Host, EachClipModeScalePointGivesItsOwnCharacter)
                 difference = std::max (difference, std::abs (outputs[a][(size_t) i] - outputs[b][(size_t) i]));
             EXPECT_GT (difference, 1.0e-3f) << points[a].label << " and " << points[b].label << " sound the same";
         }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// What some blocks wrote on the output port, by parameter identifier, and how they sounded.
+struct Played
+{
+    std::map<std::string, std::vector<float>> reported; // the values each parameter was reported with, in order
+    size_t messages = 0;                                  // every event written, reports or not
+    float largestDifference = 0.0f;                       // between output and input
+};
+
+// A continuous sine, one block after another.
+struct Sine
+{
+    std::vector<float> next (int n)
+    {
+        std::vector<float> block ((size_t) n);
+        for (auto& x : block)
+            x = 0.5f * (float) std::sin (2.0 * pi * 440.0 * (double) frame++ / rate);
+        return block;
+    }
+
+    long frame = 0;
+};
+
+Played play (Instance& plugin, UridMap& urids, int blocks, int blockSize, Sine* sine = nullptr)
+{
+    std::map<LV2_URID, std::string> ids;
+    for (const auto* id : parameterIds)
+        ids[urids.map (parameterUri (id).c_str())] = id;
+
+    Played played;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const auto input = sine != nullptr ? sine->next (blockSize) : std::vector<float> ((size_t) blockSize, 0.0f);
+        const auto& output = plugin.run (input);
+        for (size_t i = 0; i < input.size(); ++i)
+            played.largestDifference = std::max (played.largestDifference, std::abs (output[i] - input[i]));
+        played.messages += plugin.messages;
+        for (const auto& report : plugin.reports)
+            played.reported[ids.count (report.property) != 0 ? ids[report.property] : "(unknown)"].push_back (report.value);
+    }
+    return played;
+}
+
+// Each parameter named was reported exactly once, with the value given, and no other was.
+void expectReportedOnce (const Played& played, const std::map<std::string, float>& expected)
+{
+    for (const auto& [id, values] : played.reported)
+    {
+        SCOPED_TRACE (id);
+        ASSERT_EQ (expected.count (id), 1u) << "reported " << values.size() << " times";
+        ASSERT_EQ (values.size(), 1u);
+        EXPECT_NEAR (values[0], expected.at (id), 1.0e-4f);
+    }
+    EXPECT_EQ (played.reported.size(), expected.size());
+}
+
+const std::map<std::string, float> defaults { { "AutoGainComp", 1.0f }, { "Link", 0.0f }, { "Bypass", 0.0f }, { "InputGain", 0.0f },
+                                              { "OutputGain", 0.0f }, { "tavrinel", 0.0f }, { "Oversampling", 3.0f },
+                                              { "Clip", 0.0f }, { "ClipMode", 0.0f }, { "ClipKnee", 50.0f } };
+
+// Host controls start from the plug-in's values, also when a host asks for them later; a plug-in that changes
+// nothing writes nothing.
+TEST (Lv2Host, ReportsEveryParameterOnceAtTheStartAndWhenAskedThenStaysQuiet)
+{
+    ASSERT_NE (world().plugin, nullptr);
+    UridMap urids;
+    Instance plugin (urids, 256);
+    ASSERT_TRUE (plugin.isValid());
+
+    expectReportedOnce (play (plugin, urids, 1, 256), defaults);
+    plugin.allocations = 0;
+    const auto quiet = play (plugin, urids, 200, 256);
+    EXPECT_EQ (quiet.messages, 0u);
+
+    plugin.askForValues();
+    expectReportedOnce (play (plugin, urids, 20, 256), defaults);
+    EXPECT_EQ (plugin.allocations, 0u);
+}
+
+// A change through the control input goes back once with the value taken (snapped to its step); the same
+// value sent back, as a host echoing the report would, changes nothing and so is not reported again.
+TEST (Lv2Host, AnInputChangeIsReportedOnceAndItsEchoIsNot)
+{
+    ASSERT_NE (world().plugin, nullptr);
+    UridMap urids;
+    Instance plugin (urids, 256);
+    ASSERT_TRUE (plugin.isValid());
+    play (plugin, urids, 1, 256);
+
+    const std::map<std::string, std::pair<float, float>> changes { // sent, taken
+        { "tavrinel", { 42.0f, 42.0f } }, { "InputGain", { 3.337f, 3.34f } }, { "ClipMode", { 2.0f, 2.0f } },
+        { "Bypass", { 1.0f, 1.0f } }, { "Link", { 1.0f, 1.0f } }, { "ClipKnee", { 99.6f, 100.0f } } };
+    std::map<std::string, float> taken;
+    for (const auto& [id, values] : changes)
+    {
+        plugin.set (urids, id, values.first);
+        taken[id] = values.second;
+    }
+    plugin.allocations = 0;
+    const auto changed = play (plugin, urids, 20, 256);
+    expectReportedOnce (changed, taken);
+    EXPECT_EQ (plugin.allocations, 0u);
+
+    for (const auto& [id, values] : changed.reported)
+        plugin.set (urids, id, values.front());
+    plugin.set (urids, "OutputGain", 0.0f); // unchanged
+    EXPECT_EQ (play (plugin, urids, 20, 256).messages, 0u);
+}
+
+TEST (Lv2Host, AfterARestoreEveryParameterIsReportedOnce)
+{
+    ASSERT_NE (world().plugin, nullptr);
+    UridMap urids;
+    LilvState* state = nullptr;
+    {
+        Instance source (urids, 256);
+        ASSERT_TRUE (source.isValid());
+        source.set (urids, "tavrinel", 37.0f);
+        source.set (urids, "InputGain", -6.0f);
+        source.set (urids, "ClipMode", 1.0f);
+        source.run();
+        state = source.saveState (urids);
+    }
+    ASSERT_NE (state, nullptr);
+
+    Instance plugin (urids, 256);
+    ASSERT_TRUE (plugin.isValid());
+    play (plugin, urids, 1, 256);
+    plugin.restoreState (state);
+    lilv_state_free (state);
+
+    auto expected = defaults;
+    expected["tavrinel"] = 37.0f;
+    expected["InputGain"] = -6.0f;
+    expected["ClipMode"] = 1.0f;
+    expectReportedOnce (play (plugin, urids, 20, 256), expected);
+}
+
+// The host's switch and the plug-in's own bypass parameter, with the effect at full amount and no latency, so
+// that a bypassed output is the input itself.
+class Lv2Bypass : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE (world().plugin, nullptr);
+        ASSERT_TRUE (plugin.isValid());
+        plugin.set (urids, "Oversampling", 0.0f);
+        plugin.set (urids, "tavrinel", 100.0f);
+        ASSERT_EQ (plugin.latencyOnceSettledAt (0.0f), 0.0f);
+        ASSERT_GT (play (plugin, urids, 20, block, &sine).largestDifference, 0.01f); // the effect is heard
+        plugin.allocations = 0;
+    }
+
+    void TearDown() override { EXPECT_EQ (plugin.allocations, 0u); }
+
+    // Plays through the 20 ms crossfade, then the given blocks; returns what both wrote, and how far the
+    // given blocks' output is from the input.
+    Played playPastCrossfade (int blocks)
+    {
+        auto played = play (plugin, urids, 16, block, &sine);
+        const auto after = play (plugin, urids, blocks, block, &sine);
+        played.largestDifference = after.largestDifference;
+        played.messages += after.messages;
+        for (const auto& [id, values] : after.reported)
+            played.reported[id].insert (played.reported[id].end(), values.begin(), values.end());
+        return played;
+    }
+
+    static constexpr int block = 1024;
+    UridMap urids;
+    Instance plugin { urids, block };
+    Sine sine;
+};
+
+// A bypass set through the control input (as the editor's button reaches the plug-in in a host) holds while the
+// host's switch stays on, and the host is never told it fell back.
+TEST_F (Lv2Bypass, ABypassThroughTheInputHoldsWhileTheSwitchStaysOn)
+{
+    plugin.set (urids, "Bypass", 1.0f);
+    const auto bypassed = playPastCrossfade (100);
+    EXPECT_LT (bypassed.largestDifference, 1.0e-5f);
+    expectReportedOnce (bypassed, { { "Bypass", 1.0f } });
+}
+
+TEST_F (Lv2Bypass, TheHostSwitchBypassesAndResumesWhenItMoves)
+{
+    plugin.setEnabled (false);
+    const auto off = playPastCrossfade (10);
+    EXPECT_LT (off.largestDifference, 1.0e-5f);
+    expectReportedOnce (off, { { "Bypass", 1.0f } });
+
+    plugin.setEnabled (true);
+    const auto on = playPastCrossfade (10);
+    EXPECT_GT (on.largestDifference, 0.01f);
+    expectReportedOnce (on, { { "Bypass", 0.0f } });
 }
 
 // Hosts deactivate and free the plug-in on their own thread while its message thread may still be
