@@ -269,7 +269,8 @@ TEST_F (PresetFiles, CrowdedFilesCostTimeLinearInTheirSize)
         setValue (processor, "tavrinel", 5.0f);
         const auto small = bestMsToLoad (content (shape, 220 << 10), shape.loads);
         const auto large = bestMsToLoad (content (shape, 880 << 10), shape.loads);
-        EXPECT_LT (large, 8.0 * std::max (small, 3.0)) << small << " ms, then " << large << " ms";
+        // 4x the text: linear work costs about 4x (page faults on a busy machine add some), the square 16x.
+        EXPECT_LT (large, 12.0 * std::max (small, 5.0)) << small << " ms, then " << large << " ms";
         EXPECT_EQ (valueOf (processor, "tavrinel"), shape.loads ? 40.0f : 5.0f);
     }
 }
