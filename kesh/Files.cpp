@@ -82,7 +82,8 @@ enum class ReadOutcome
 {
     gotBytes,
     couldNotOpen,
-    refused // not a regular file, or too large: retrying can't help
+    notAFile, // retrying can't help with this one or the next
+    tooLarge
 };
 
 ReadOutcome readOnce (const char* path, juce::int64 maxBytes, std::vector<char>& bytes)
@@ -97,8 +98,9 @@ ReadOutcome readOnce (const char* path, juce::int64 maxBytes, std::vector<char>&
 
     if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size > maxBytes)
     {
+        const bool isFile = S_ISREG (info.st_mode);
         ::close (fd);
-        return ReadOutcome::refused;
+        return isFile ? ReadOutcome::tooLarge : ReadOutcome::notAFile;
     }
 
     bytes.clear();
@@ -121,7 +123,7 @@ ReadOutcome readOnce (const char* path, juce::int64 maxBytes, std::vector<char>&
         if (static_cast<juce::int64> (bytes.size()) > maxBytes)
         {
             ::close (fd);
-            return ReadOutcome::refused;
+            return ReadOutcome::tooLarge;
         }
     }
 
@@ -132,6 +134,83 @@ ReadOutcome readOnce (const char* path, juce::int64 maxBytes, std::vector<char>&
 int systemRename (const char* from, const char* to)
 {
     return ::rename (from, to);
+}
+
+// Length of the well-formed UTF-8 sequence at data, or 0 when it is not one: no overlong forms, no
+// surrogates, nothing above U+10FFFF. skip gets the bytes an invalid sequence spans (at least 1).
+size_t validUtf8Length (const unsigned char* data, size_t left, size_t& skip) noexcept
+{
+    const auto lead = data[0];
+    skip = 1;
+
+    if (lead < 0x80)
+        return 1;
+
+    size_t trailing = 0;
+    unsigned char low = 0x80, high = 0xbf;
+
+    if (lead >= 0xc2 && lead <= 0xdf)      trailing = 1;
+    else if (lead == 0xe0)                 { trailing = 2; low = 0xa0; }
+    else if (lead == 0xed)                 { trailing = 2; high = 0x9f; }
+    else if (lead >= 0xe1 && lead <= 0xef) trailing = 2;
+    else if (lead == 0xf0)                 { trailing = 3; low = 0x90; }
+    else if (lead == 0xf4)                 { trailing = 3; high = 0x8f; }
+    else if (lead >= 0xf1 && lead <= 0xf3) trailing = 3;
+    else                                   return 0;
+
+    size_t length = 1;
+
+    while (length <= trailing && length < left && data[length] >= low && data[length] <= high)
+    {
+        ++length;
+        low = 0x80;
+        high = 0xbf;
+    }
+
+    if (length == trailing + 1)
+        return length;
+
+    // The start of a sequence that breaks off counts as one invalid sequence.
+    skip = length;
+    return 0;
+}
+
+// UTF-16 after its byte-order mark; UTF-8 otherwise, with each invalid sequence replaced by U+FFFD.
+juce::String decodeText (const std::vector<char>& bytes, bool& replacedInvalidBytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*> (bytes.data());
+    size_t size = bytes.size();
+
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
+        return juce::String::createStringFromData (data, static_cast<int> (size));
+
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data))
+    {
+        data += 3;
+        size -= 3;
+    }
+
+    std::string utf8;
+    utf8.reserve (size);
+
+    for (size_t at = 0; at < size;)
+    {
+        size_t skip = 1;
+
+        if (const auto length = validUtf8Length (data + at, size - at, skip); length > 0)
+        {
+            utf8.append (reinterpret_cast<const char*> (data + at), length);
+            at += length;
+        }
+        else
+        {
+            utf8.append ("\xef\xbf\xbd");
+            replacedInvalidBytes = true;
+            at += skip;
+        }
+    }
+
+    return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
 }
 } // namespace
 
@@ -152,38 +231,58 @@ bool writeText (const juce::File& file, const juce::String& text)
 
 bool readText (const juce::File& file, juce::String& out, juce::int64 maxBytes)
 {
+    return readTextResult (file, out, maxBytes).status == ReadStatus::text;
+}
+
+ReadResult readTextResult (const juce::File& file, juce::String& out, juce::int64 maxBytes)
+{
     const auto path = file.getFullPathName();
 
     if (path.isEmpty())
-        return false;
+        return {};
 
     struct stat info {};
 
-    if (::stat (path.toRawUTF8(), &info) != 0 || S_ISDIR (info.st_mode))
-        return false;
+    if (::stat (path.toRawUTF8(), &info) != 0)
+        return { (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::missing : ReadStatus::unreadable };
+
+    if (S_ISDIR (info.st_mode))
+        return { ReadStatus::unreadable };
 
     maxBytes = juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max() - 1, maxBytes);
     std::vector<char> bytes;
+    ReadResult result;
 
     for (int attempt = 0; attempt < readAttempts; ++attempt)
     {
-        const auto outcome = readOnce (path.toRawUTF8(), maxBytes, bytes);
-
-        if (outcome == ReadOutcome::refused)
-            return false;
-
-        if (outcome == ReadOutcome::gotBytes)
+        switch (readOnce (path.toRawUTF8(), maxBytes, bytes))
         {
-            out = juce::String::createStringFromData (bytes.data(), static_cast<int> (bytes.size()));
+            case ReadOutcome::notAFile: return { ReadStatus::unreadable };
+            case ReadOutcome::tooLarge: return { ReadStatus::tooLarge };
 
-            if (out.trim().isNotEmpty())
-                return true;
+            case ReadOutcome::couldNotOpen:
+                // Gone for good, or there and not ours to read: only the last attempt's reason counts.
+                result.status = (errno == ENOENT) ? ReadStatus::missing : ReadStatus::unreadable;
+                break;
+
+            case ReadOutcome::gotBytes:
+                result.replacedInvalidBytes = false;
+                out = decodeText (bytes, result.replacedInvalidBytes);
+
+                if (out.trim().isNotEmpty())
+                {
+                    result.status = ReadStatus::text;
+                    return result;
+                }
+
+                result.status = ReadStatus::blank;
+                break;
         }
 
         std::this_thread::sleep_for (readRetryPause);
     }
 
-    return false;
+    return result;
 }
 
 namespace detail
