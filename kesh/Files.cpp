@@ -1,5 +1,6 @@
 #include "kesh/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
@@ -136,38 +137,47 @@ int systemRename (const char* from, const char* to)
     return ::rename (from, to);
 }
 
-// Length of the well-formed UTF-8 sequence at data, or 0 when it is not one: no overlong forms, no
-// surrogates, nothing above U+10FFFF. skip gets the bytes an invalid sequence spans (at least 1).
+// The well-formed UTF-8 sequences by their first byte: how many bytes follow, and the range of the second one
+// (any further ones are 80..BF). This leaves out overlong forms, surrogates and anything above U+10FFFF.
+struct Utf8Lead
+{
+    unsigned char first, last;
+    size_t trailing;
+    unsigned char low, high;
+};
+
+constexpr Utf8Lead utf8Leads[] {
+    { 0xc2, 0xdf, 1, 0x80, 0xbf }, { 0xe0, 0xe0, 2, 0xa0, 0xbf }, { 0xe1, 0xec, 2, 0x80, 0xbf },
+    { 0xed, 0xed, 2, 0x80, 0x9f }, { 0xee, 0xef, 2, 0x80, 0xbf }, { 0xf0, 0xf0, 3, 0x90, 0xbf },
+    { 0xf1, 0xf3, 3, 0x80, 0xbf }, { 0xf4, 0xf4, 3, 0x80, 0x8f },
+};
+
+// Length of the well-formed UTF-8 sequence at data, or 0 when it is not one; skip then gets the bytes the
+// invalid sequence spans (at least 1).
 size_t validUtf8Length (const unsigned char* data, size_t left, size_t& skip) noexcept
 {
-    const auto lead = data[0];
     skip = 1;
 
-    if (lead < 0x80)
+    if (data[0] < 0x80)
         return 1;
 
-    size_t trailing = 0;
-    unsigned char low = 0x80, high = 0xbf;
+    const auto* lead = std::find_if (std::begin (utf8Leads), std::end (utf8Leads),
+                                     [first = data[0]] (const Utf8Lead& l) { return first >= l.first && first <= l.last; });
 
-    if (lead >= 0xc2 && lead <= 0xdf)      trailing = 1;
-    else if (lead == 0xe0)                 { trailing = 2; low = 0xa0; }
-    else if (lead == 0xed)                 { trailing = 2; high = 0x9f; }
-    else if (lead >= 0xe1 && lead <= 0xef) trailing = 2;
-    else if (lead == 0xf0)                 { trailing = 3; low = 0x90; }
-    else if (lead == 0xf4)                 { trailing = 3; high = 0x8f; }
-    else if (lead >= 0xf1 && lead <= 0xf3) trailing = 3;
-    else                                   return 0;
+    if (lead == std::end (utf8Leads))
+        return 0;
 
     size_t length = 1;
+    auto low = lead->low, high = lead->high;
 
-    while (length <= trailing && length < left && data[length] >= low && data[length] <= high)
+    while (length <= lead->trailing && length < left && data[length] >= low && data[length] <= high)
     {
         ++length;
         low = 0x80;
         high = 0xbf;
     }
 
-    if (length == trailing + 1)
+    if (length == lead->trailing + 1)
         return length;
 
     // The start of a sequence that breaks off counts as one invalid sequence.
