@@ -4,14 +4,20 @@
 #include "kesh/XmlText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace kesh
 {
 namespace
 {
-// A settings file is a handful of keys; anything far bigger or deeper is not ours.
-constexpr juce::int64 maxSettingsBytes = 1024 * 1024;
+// A settings file is a handful of keys; anything far deeper is not ours.
 constexpr int maxSettingsDepth = 8;
 
 // Stores on one file each read, merge and rewrite it; one at a time, or a key set by one is lost.
@@ -22,22 +28,53 @@ std::mutex& fileMergeLock()
     return *lock;
 }
 
+// Copies of broken files kept beside the settings file: ".bad", then ".bad-1" up to ".bad-4", newest first.
+constexpr int keptBrokenCopies = 5;
+
+// A file's keys in file order. One hashed lookup per key keeps reading and merging linear in their number
+// (JUCE's pair arrays search every key they hold on each insertion).
+class OrderedKeys
+{
+public:
+    void set (const juce::String& key, const juce::String& value)
+    {
+        const auto [found, added] = index.try_emplace (key, pairs.size());
+
+        if (added)
+            pairs.emplace_back (key, value);
+        else
+            pairs[found->second].second = value;
+    }
+
+    const std::vector<std::pair<juce::String, juce::String>>& all() const noexcept { return pairs; }
+
+private:
+    std::vector<std::pair<juce::String, juce::String>> pairs;
+    std::unordered_map<juce::String, size_t> index;
+};
+
 enum class FileStatus
 {
     absent, // missing or blank: nothing to lose
     parsed,
-    unparseable
+    repaired,    // parsed once invalid UTF-8 was replaced; the original bytes are kept aside before a rewrite
+    unparseable, // kept aside before a rewrite
+    unreadable   // not ours to read, so not ours to replace either
 };
 
-FileStatus load (const juce::File& file, juce::PropertySet& into)
+FileStatus load (const juce::File& file, OrderedKeys& into)
 {
-    if (! file.existsAsFile())
-        return FileStatus::absent;
-
     juce::String text;
+    const auto result = files::readTextResult (file, text, AppSettings::maxFileBytes);
 
-    if (! files::readText (file, text, maxSettingsBytes))
-        return (text.trim().isEmpty() && file.getSize() <= maxSettingsBytes) ? FileStatus::absent : FileStatus::unparseable;
+    switch (result.status)
+    {
+        case files::ReadStatus::missing:
+        case files::ReadStatus::blank:      return FileStatus::absent;
+        case files::ReadStatus::unreadable: return FileStatus::unreadable;
+        case files::ReadStatus::tooLarge:   return FileStatus::unparseable;
+        case files::ReadStatus::text:       break;
+    }
 
     const auto xml = parseXmlText (text, maxSettingsDepth);
 
@@ -49,32 +86,79 @@ FileStatus load (const juce::File& file, juce::PropertySet& into)
         const auto name = child->getStringAttribute ("name");
 
         if (child->getTagName().equalsIgnoreCase ("VALUE") && name.isNotEmpty())
-            into.setValue (name, child->getStringAttribute ("val"));
+            into.set (name, child->getStringAttribute ("val"));
     }
 
-    return FileStatus::parsed;
+    return result.replacedInvalidBytes ? FileStatus::repaired : FileStatus::parsed;
 }
 
-// A file we can't parse may still hold the user's keys; keep it for them instead of overwriting it.
+juce::File brokenCopy (const juce::File& file, int age)
+{
+    return file.getSiblingFile (file.getFileName() + ".bad" + (age == 0 ? juce::String() : "-" + juce::String (age)));
+}
+
+// Whether nothing at all is at the path (a dangling link counts as something).
+bool isFree (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 && errno == ENOENT;
+}
+
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+bool renameFile (const juce::File& from, const juce::File& to)
+{
+    return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+}
+
+// A file we can't parse may still hold the user's keys; keep it for them instead of overwriting it. Older
+// copies move one number up first, so only the oldest is dropped once all are taken; anything at those names
+// that isn't a plain file is left alone, and then this file can't be kept.
 bool keepAside (const juce::File& file)
 {
-    const auto aside = file.getSiblingFile (file.getFileName() + ".bad");
-    return std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0;
+    for (int age = keptBrokenCopies - 1; age > 0; --age)
+    {
+        const auto older = brokenCopy (file, age - 1);
+
+        if (! isFree (older) && (! isRegularFile (older) || ! renameFile (older, brokenCopy (file, age))))
+            return false;
+    }
+
+    return isFree (brokenCopy (file, 0)) && renameFile (file, brokenCopy (file, 0));
 }
 
-juce::String render (juce::PropertySet& set)
+juce::String render (const OrderedKeys& keys)
 {
     juce::XmlElement root ("PROPERTIES");
-    const auto& all = set.getAllProperties();
+    const auto& pairs = keys.all();
 
-    for (int i = 0; i < all.size(); ++i)
+    // Built from the back: appending a child walks the whole list each time, prepending does not.
+    for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair)
     {
-        auto* value = root.createNewChildElement ("VALUE");
-        value->setAttribute ("name", all.getAllKeys()[i]);
-        value->setAttribute ("val", all.getAllValues()[i]);
+        auto* value = new juce::XmlElement ("VALUE");
+        value->setAttribute ("name", pair->first);
+        value->setAttribute ("val", pair->second);
+        root.prependChildElement (value);
     }
 
     return root.toString();
+}
+
+// Every pair at once, sorted by key: setting them one by one in file order searches the whole set each time.
+juce::PropertySet toPropertySet (const OrderedKeys& keys)
+{
+    std::map<juce::String, juce::String> map;
+
+    for (const auto& [key, value] : keys.all())
+        map.emplace (key, value);
+
+    juce::PropertySet set (false);
+    set.getAllProperties().addMap (map);
+    return set;
 }
 } // namespace
 
@@ -124,10 +208,10 @@ AppSettings::State::State (const juce::File& settingsFile) : file (settingsFile)
 
 juce::PropertySet AppSettings::State::read (const juce::File& fileToRead)
 {
-    // load() fills the set only from a file it parsed whole.
-    juce::PropertySet set (false);
-    load (fileToRead, set);
-    return set;
+    // load() fills the keys only from a file it parsed whole.
+    OrderedKeys keys;
+    load (fileToRead, keys);
+    return toPropertySet (keys);
 }
 
 void AppSettings::State::addPending (const juce::String& key, const juce::String& text)
@@ -157,17 +241,28 @@ void AppSettings::State::flush()
         return;
 
     const std::lock_guard merging (fileMergeLock());
-    juce::PropertySet merged (false);
+    OrderedKeys merged;
+    const auto status = load (file, merged);
 
-    // The changes outweigh a file that can't be read: they are written even when it can't be kept aside.
-    if (load (file, merged) == FileStatus::unparseable)
-        keepAside (file);
+    // Someone else's file, or one we may not read: its keys can't be merged, so it is left as it is.
+    if (status == FileStatus::unreadable)
+        return;
 
     for (int i = 0; i < changes.size(); ++i)
-        merged.setValue (changes.getAllKeys()[i], changes.getAllValues()[i]);
+        merged.set (changes.getAllKeys()[i], changes.getAllValues()[i]);
+
+    const auto text = render (merged);
+
+    // Never write what the reader would refuse: the file keeps its keys and the changes stay in memory.
+    if (static_cast<juce::int64> (text.getNumBytesAsUTF8()) > AppSettings::maxFileBytes)
+        return;
+
+    // The changes outweigh a broken file: they are written even when it can't be kept aside.
+    if (status == FileStatus::unparseable || status == FileStatus::repaired)
+        keepAside (file);
 
     // A failed write leaves the old file; the values stay in memory for the rest of the session.
-    files::writeText (file, render (merged));
+    files::writeText (file, text);
 }
 
 //==============================================================================

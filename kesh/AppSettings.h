@@ -28,6 +28,9 @@ public:
 
     static juce::File settingsFileFor (const juce::String& productName);
 
+    // The largest settings file that is read, and so the largest that is ever written.
+    static constexpr juce::int64 maxFileBytes = 1024 * 1024;
+
     // The only way to change a value; queues the change for the writer unless the text is unchanged.
     void set (const juce::String& key, const juce::var& value);
 
@@ -47,11 +50,14 @@ class AppSettings::State
 public:
     explicit State (const juce::File& settingsFile);
 
-    // The file's keys; a missing, broken or refused file gives an empty set.
+    // The file's keys, sorted by name; a missing, broken, unreadable or refused file gives an empty set.
+    // Invalid UTF-8 is read as U+FFFD; every valid character is kept.
     static juce::PropertySet read (const juce::File& file);
 
-    // Merges the pending pairs into the file. A file that can't be parsed is kept aside with ".bad" appended
-    // first when it can be; the merged pairs are written either way.
+    // Merges the pending pairs into the file. A file that can't be parsed, or held invalid UTF-8, is kept aside
+    // first as ".bad" (older copies move on to ".bad-1" up to ".bad-4"); the merged pairs are written either way.
+    // A file that exists but can't be read is never replaced, and nothing is written that would be too large
+    // to read back: the file keeps its keys then, and the pairs stay in memory only.
     void flush();
 
     void addPending (const juce::String& key, const juce::String& text);

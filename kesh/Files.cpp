@@ -1,5 +1,6 @@
 #include "kesh/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
@@ -82,7 +83,8 @@ enum class ReadOutcome
 {
     gotBytes,
     couldNotOpen,
-    refused // not a regular file, or too large: retrying can't help
+    notAFile, // retrying can't help with this one or the next
+    tooLarge
 };
 
 ReadOutcome readOnce (const char* path, juce::int64 maxBytes, std::vector<char>& bytes)
@@ -97,8 +99,9 @@ ReadOutcome readOnce (const char* path, juce::int64 maxBytes, std::vector<char>&
 
     if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size > maxBytes)
     {
+        const bool isFile = S_ISREG (info.st_mode);
         ::close (fd);
-        return ReadOutcome::refused;
+        return isFile ? ReadOutcome::tooLarge : ReadOutcome::notAFile;
     }
 
     bytes.clear();
@@ -121,7 +124,7 @@ ReadOutcome readOnce (const char* path, juce::int64 maxBytes, std::vector<char>&
         if (static_cast<juce::int64> (bytes.size()) > maxBytes)
         {
             ::close (fd);
-            return ReadOutcome::refused;
+            return ReadOutcome::tooLarge;
         }
     }
 
@@ -132,6 +135,92 @@ ReadOutcome readOnce (const char* path, juce::int64 maxBytes, std::vector<char>&
 int systemRename (const char* from, const char* to)
 {
     return ::rename (from, to);
+}
+
+// The well-formed UTF-8 sequences by their first byte: how many bytes follow, and the range of the second one
+// (any further ones are 80..BF). This leaves out overlong forms, surrogates and anything above U+10FFFF.
+struct Utf8Lead
+{
+    unsigned char first, last;
+    size_t trailing;
+    unsigned char low, high;
+};
+
+constexpr Utf8Lead utf8Leads[] {
+    { 0xc2, 0xdf, 1, 0x80, 0xbf }, { 0xe0, 0xe0, 2, 0xa0, 0xbf }, { 0xe1, 0xec, 2, 0x80, 0xbf },
+    { 0xed, 0xed, 2, 0x80, 0x9f }, { 0xee, 0xef, 2, 0x80, 0xbf }, { 0xf0, 0xf0, 3, 0x90, 0xbf },
+    { 0xf1, 0xf3, 3, 0x80, 0xbf }, { 0xf4, 0xf4, 3, 0x80, 0x8f },
+};
+
+// Length of the well-formed UTF-8 sequence at data, or 0 when it is not one; skip then gets the bytes the
+// invalid sequence spans (at least 1).
+size_t validUtf8Length (const unsigned char* data, size_t left, size_t& skip) noexcept
+{
+    skip = 1;
+
+    if (data[0] < 0x80)
+        return 1;
+
+    const auto* lead = std::find_if (std::begin (utf8Leads), std::end (utf8Leads),
+                                     [first = data[0]] (const Utf8Lead& l) { return first >= l.first && first <= l.last; });
+
+    if (lead == std::end (utf8Leads))
+        return 0;
+
+    size_t length = 1;
+    auto low = lead->low, high = lead->high;
+
+    while (length <= lead->trailing && length < left && data[length] >= low && data[length] <= high)
+    {
+        ++length;
+        low = 0x80;
+        high = 0xbf;
+    }
+
+    if (length == lead->trailing + 1)
+        return length;
+
+    // The start of a sequence that breaks off counts as one invalid sequence.
+    skip = length;
+    return 0;
+}
+
+// UTF-16 after its byte-order mark; UTF-8 otherwise, with each invalid sequence replaced by U+FFFD.
+juce::String decodeText (const std::vector<char>& bytes, bool& replacedInvalidBytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*> (bytes.data());
+    size_t size = bytes.size();
+
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
+        return juce::String::createStringFromData (data, static_cast<int> (size));
+
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data))
+    {
+        data += 3;
+        size -= 3;
+    }
+
+    std::string utf8;
+    utf8.reserve (size);
+
+    for (size_t at = 0; at < size;)
+    {
+        size_t skip = 1;
+
+        if (const auto length = validUtf8Length (data + at, size - at, skip); length > 0)
+        {
+            utf8.append (reinterpret_cast<const char*> (data + at), length);
+            at += length;
+        }
+        else
+        {
+            utf8.append ("\xef\xbf\xbd");
+            replacedInvalidBytes = true;
+            at += skip;
+        }
+    }
+
+    return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
 }
 } // namespace
 
@@ -152,38 +241,58 @@ bool writeText (const juce::File& file, const juce::String& text)
 
 bool readText (const juce::File& file, juce::String& out, juce::int64 maxBytes)
 {
+    return readTextResult (file, out, maxBytes).status == ReadStatus::text;
+}
+
+ReadResult readTextResult (const juce::File& file, juce::String& out, juce::int64 maxBytes)
+{
     const auto path = file.getFullPathName();
 
     if (path.isEmpty())
-        return false;
+        return {};
 
     struct stat info {};
 
-    if (::stat (path.toRawUTF8(), &info) != 0 || S_ISDIR (info.st_mode))
-        return false;
+    if (::stat (path.toRawUTF8(), &info) != 0)
+        return { (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::missing : ReadStatus::unreadable };
+
+    if (S_ISDIR (info.st_mode))
+        return { ReadStatus::unreadable };
 
     maxBytes = juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max() - 1, maxBytes);
     std::vector<char> bytes;
+    ReadResult result;
 
     for (int attempt = 0; attempt < readAttempts; ++attempt)
     {
-        const auto outcome = readOnce (path.toRawUTF8(), maxBytes, bytes);
-
-        if (outcome == ReadOutcome::refused)
-            return false;
-
-        if (outcome == ReadOutcome::gotBytes)
+        switch (readOnce (path.toRawUTF8(), maxBytes, bytes))
         {
-            out = juce::String::createStringFromData (bytes.data(), static_cast<int> (bytes.size()));
+            case ReadOutcome::notAFile: return { ReadStatus::unreadable };
+            case ReadOutcome::tooLarge: return { ReadStatus::tooLarge };
 
-            if (out.trim().isNotEmpty())
-                return true;
+            case ReadOutcome::couldNotOpen:
+                // Gone for good, or there and not ours to read: only the last attempt's reason counts.
+                result.status = (errno == ENOENT) ? ReadStatus::missing : ReadStatus::unreadable;
+                break;
+
+            case ReadOutcome::gotBytes:
+                result.replacedInvalidBytes = false;
+                out = decodeText (bytes, result.replacedInvalidBytes);
+
+                if (out.trim().isNotEmpty())
+                {
+                    result.status = ReadStatus::text;
+                    return result;
+                }
+
+                result.status = ReadStatus::blank;
+                break;
         }
 
         std::this_thread::sleep_for (readRetryPause);
     }
 
-    return false;
+    return result;
 }
 
 namespace detail

@@ -20,8 +20,28 @@ juce::File dataRoot();
 bool writeText (const juce::File& file, const juce::String& text);
 
 // Reads a regular file (UTF-8, or UTF-16 with a byte-order mark), riding out a moment where it is being replaced.
-// True when it held more than blanks; out gets the content as read. Files over maxBytes are refused.
+// True when it held more than blanks; out gets the content as read. Files over maxBytes are refused. UTF-8 is
+// never taken for another encoding: each invalid sequence becomes U+FFFD and every valid character stays as it is.
 bool readText (const juce::File& file, juce::String& out, juce::int64 maxBytes = defaultMaxBytes);
+
+// What a read found, for callers that must tell a file they may not read from one that isn't there.
+enum class ReadStatus
+{
+    text,       // more than blanks
+    blank,      // a readable file holding nothing but blanks
+    missing,    // nothing at the path
+    unreadable, // something is there but can't be read: no permission, or a folder or other non-file
+    tooLarge
+};
+
+struct ReadResult
+{
+    ReadStatus status = ReadStatus::missing;
+    bool replacedInvalidBytes = false; // the UTF-8 held invalid sequences, now U+FFFD
+};
+
+// readText with the reason behind its answer; readText is true exactly when the status is text.
+ReadResult readTextResult (const juce::File& file, juce::String& out, juce::int64 maxBytes = defaultMaxBytes);
 
 namespace detail
 {

@@ -1,4 +1,5 @@
 #include "kesh/AppSettings.h"
+#include "DroppedPrivileges.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
 #if JUCE_LINUX
  #include <sys/inotify.h>
- #include <unistd.h>
 #endif
 
 namespace
@@ -22,6 +26,18 @@ juce::StringPairArray onDisk (const juce::File& file)
 {
     auto set = AppSettings::State::read (file);
     return set.getAllProperties();
+}
+
+// The names and values as the file lists them, in its order.
+std::vector<std::pair<juce::String, juce::String>> pairsInFileOrder (const juce::File& file)
+{
+    std::vector<std::pair<juce::String, juce::String>> pairs;
+
+    if (const auto xml = juce::parseXML (file))
+        for (auto* child : xml->getChildIterator())
+            pairs.emplace_back (child->getStringAttribute ("name"), child->getStringAttribute ("val"));
+
+    return pairs;
 }
 
 std::string bytesOf (const juce::File& file)
@@ -54,7 +70,7 @@ TEST_F (KeshAppSettings, ReadsAnyTagCaseAndMergesNewKeysAfterTheFilesOwn)
 
     {
         AppSettings store (file);
-        EXPECT_EQ (store.props.getAllProperties().getAllKeys(), juce::StringArray ("b", "a", "noval"));
+        EXPECT_EQ (store.props.getAllProperties().getAllKeys(), juce::StringArray ("a", "b", "noval")); // sorted
         EXPECT_EQ (store.props.getValue ("noval", "default"), "");
         EXPECT_EQ (store.props.getDoubleValue ("uiScale", 1.0), 1.0);
 
@@ -64,9 +80,8 @@ TEST_F (KeshAppSettings, ReadsAnyTagCaseAndMergesNewKeysAfterTheFilesOwn)
         EXPECT_EQ (store.props.getValue ("a"), "2.5");
     }
 
-    const auto saved = onDisk (file);
-    EXPECT_EQ (saved.getAllKeys(), juce::StringArray ("b", "a", "noval", "c", longKey));
-    EXPECT_EQ (saved.getAllValues(), juce::StringArray ("x", "2.5", "", "1", "0"));
+    const std::vector<std::pair<juce::String, juce::String>> saved { { "b", "x" }, { "a", "2.5" }, { "noval", "" }, { "c", "1" }, { longKey, "0" } };
+    EXPECT_EQ (pairsInFileOrder (file), saved);
 
     // JUCE's default XML text: declaration first, CR LF line ends, long tags wrapped onto further lines.
     const auto text = file.loadFileAsString();
@@ -385,5 +400,331 @@ TEST_F (KeshAppSettings, MangledFilesNeverCrashOrHang)
     }
 
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 10000.0);
+}
+// What tells a file apart from its replacement: a file renamed over it has a new inode.
+struct FileIdentity
+{
+    ino_t inode;
+    mode_t mode;
+    uid_t owner;
+
+    bool operator== (const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf (const juce::File& file)
+{
+    struct stat info {};
+    ::lstat (file.getFullPathName().toRawUTF8(), &info);
+    return { info.st_ino, info.st_mode, info.st_uid };
+}
+
+TEST_F (KeshAppSettings, FileThatCannotBeReadIsNeverReplacedAndDefaultsApply)
+{
+    {
+        DroppedPrivileges probe;
+
+        if (! probe.inEffect())
+            GTEST_SKIP() << "running as root and unable to act as the user nobody, so no file is unreadable";
+    }
+
+    struct Case
+    {
+        const char* name;
+        mode_t mode;
+        bool rootsFile; // belongs to another user than the one the test acts as
+        bool fifo;
+        bool written;
+    };
+
+    const std::vector<Case> cases {
+        { "readable: merged and rewritten", 0644, false, false, true },
+        { "no read permission", 0200, false, false, false },
+        { "another user's file", 0600, true, false, false },
+        { "a FIFO, not a file", 0644, false, true, false },
+    };
+
+    const std::string content = R"(<?xml version="1.0" encoding="UTF-8"?><PROPERTIES><VALUE name="uiScale" val="2"/><VALUE name="mine" val="1"/></PROPERTIES>)";
+    const auto [user, group] = DroppedPrivileges::actingUser();
+
+    for (const auto& c : cases)
+    {
+        // Only root can give a file to someone else.
+        if (c.rootsFile && ::getuid() != 0)
+            continue;
+
+        SCOPED_TRACE (c.name);
+        ScratchFolder folder;
+        const auto target = folder.file ("Tavrinel.settings");
+        const auto* path = target.getFullPathName().toRawUTF8();
+        ASSERT_EQ (::chown (folder.folder.getFullPathName().toRawUTF8(), user, group), 0);
+
+        if (c.fifo)
+            ASSERT_EQ (::mkfifo (path, c.mode), 0);
+        else
+            ASSERT_TRUE (target.replaceWithData (content.data(), content.size()));
+
+        ASSERT_EQ (::chown (path, c.rootsFile ? 0 : user, group), 0);
+        ASSERT_EQ (::chmod (path, c.mode), 0);
+        const auto before = identityOf (target);
+
+        {
+            DroppedPrivileges dropped;
+            AppSettings store (target);
+            EXPECT_EQ (store.props.getAllProperties().size(), c.written ? 2 : 0);
+
+            // The writer thread's flush, then the closing one.
+            store.set ("tooltips", false);
+            juce::Thread::sleep (150);
+            store.set ("uiScale", 1.5);
+        }
+
+        if (c.written)
+        {
+            const std::vector<std::pair<juce::String, juce::String>> merged { { "uiScale", "1.5" }, { "mine", "1" }, { "tooltips", "0" } };
+            EXPECT_EQ (pairsInFileOrder (target), merged);
+            continue;
+        }
+
+        EXPECT_EQ (identityOf (target), before);
+        EXPECT_EQ (folder.names(), juce::StringArray ("Tavrinel.settings"));
+
+        if (! c.fifo)
+        {
+            EXPECT_EQ (bytesOf (target), content);
+        }
+    }
+}
+
+TEST_F (KeshAppSettings, BrokenFileSetAsideKeepsTheOlderCopies)
+{
+    struct Case
+    {
+        const char* name;
+        int olderCopies;
+    };
+
+    const std::vector<Case> cases {
+        { "no older copy", 0 },
+        { "one older copy", 1 },
+        { "every place taken: the oldest goes", 5 },
+    };
+
+    const auto copy = [] (const ScratchFolder& folder, int age) {
+        return folder.file ("Tavrinel.settings.bad" + (age == 0 ? juce::String() : "-" + juce::String (age)));
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder folder;
+        const auto target = folder.file ("Tavrinel.settings");
+
+        for (int age = 0; age < c.olderCopies; ++age)
+            copy (folder, age).replaceWithText ("older " + juce::String (age));
+
+        target.replaceWithText ("broken now");
+
+        {
+            AppSettings store (target);
+            store.set ("tooltips", false);
+        }
+
+        EXPECT_EQ (onDisk (target)["tooltips"], "0");
+        EXPECT_EQ (copy (folder, 0).loadFileAsString(), "broken now");
+        const int kept = std::min (c.olderCopies, 4);
+
+        for (int age = 0; age < kept; ++age)
+            EXPECT_EQ (copy (folder, age + 1).loadFileAsString(), "older " + juce::String (age));
+
+        EXPECT_EQ (folder.names().size(), kept + 2);
+    }
+}
+
+// The length of the text the writer renders for these pairs.
+juce::int64 renderedBytes (const std::vector<std::pair<juce::String, juce::String>>& pairs)
+{
+    juce::XmlElement root ("PROPERTIES");
+
+    for (const auto& [name, val] : pairs)
+    {
+        auto* value = root.createNewChildElement ("VALUE");
+        value->setAttribute ("name", name);
+        value->setAttribute ("val", val);
+    }
+
+    return (juce::int64) root.toString().getNumBytesAsUTF8();
+}
+
+TEST_F (KeshAppSettings, NothingIsWrittenThatTheReaderWouldRefuse)
+{
+    constexpr auto limit = AppSettings::maxFileBytes;
+
+    // A pad whose file, once uiScale joins it, renders to exactly the limit.
+    int padLength = 1000;
+    padLength += (int) (limit - renderedBytes ({ { "pad", juce::String::repeatedString ("x", padLength) }, { "uiScale", "1.5" } }));
+    ASSERT_EQ (renderedBytes ({ { "pad", juce::String::repeatedString ("x", padLength) }, { "uiScale", "1.5" } }), limit);
+
+    const auto compactPad = [] (int length) {
+        return "<PROPERTIES><VALUE name=\"pad\" val=\"" + std::string ((size_t) length, 'x') + "\"/></PROPERTIES>";
+    };
+
+    // Compact, just under the limit; indented as the writer renders it, well over.
+    std::string compact = "<PROPERTIES>";
+    int compactKeys = 0;
+
+    while ((juce::int64) compact.size() + 64 < limit)
+        compact += "<VALUE name=\"k" + std::to_string (compactKeys++) + "\" val=\"1\"/>";
+
+    compact += "</PROPERTIES>";
+
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        juce::String key, value;
+        int keysAfter; // as read back from the file
+        bool written;
+    };
+
+    const std::vector<Case> cases {
+        { "rendered to exactly the limit", compactPad (padLength), "uiScale", "1.5", 2, true },
+        { "one byte over the limit", compactPad (padLength + 1), "uiScale", "1.5", 1, false },
+        { "compact file just under the limit", compact, "uiScale", "1.5", compactKeys, false },
+        { "a value too large to read back", compactPad (10), "big", juce::String::repeatedString ("y", (int) limit), 1, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder folder;
+        const auto target = folder.file ("Tavrinel.settings");
+        target.replaceWithData (c.content.data(), c.content.size());
+        ASSERT_LE (target.getSize(), limit);
+
+        {
+            AppSettings store (target);
+            store.set (c.key, c.value);
+            EXPECT_EQ (store.props.getValue (c.key), c.value);
+        }
+
+        auto saved = AppSettings::State::read (target);
+        EXPECT_EQ (saved.getAllProperties().size(), c.keysAfter);
+        EXPECT_EQ (saved.containsKey (c.key), c.written);
+        EXPECT_LE (target.getSize(), limit);
+        EXPECT_EQ (folder.names(), juce::StringArray ("Tavrinel.settings"));
+
+        if (! c.written)
+        {
+            EXPECT_EQ (bytesOf (target), c.content);
+        }
+    }
+}
+
+TEST_F (KeshAppSettings, FileIsReadAsUtf8AndValidValuesNeverChange)
+{
+    struct Case
+    {
+        const char* name;
+        std::string other, comment; // raw bytes in the file
+        juce::String otherRead;
+        bool keptAside; // the original bytes, before invalid ones are replaced on disk
+    };
+
+    const juce::String replacement (juce::CharPointer_UTF8 ("\xef\xbf\xbd"));
+    const std::vector<Case> cases {
+        { "all valid", "ok", "", "ok", false },
+        { "a Latin-1 value beside them", "Gr\xfc\xdf" "e", "", "Gr" + replacement + replacement + "e", true },
+        { "an invalid byte in a comment", "ok", "\xff", "ok", true },
+        { "a sequence cut short", "\xe6\x97", "", replacement, true },
+    };
+
+    // Characters of one to four bytes, and ones the writer escapes.
+    const juce::String greeting (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f" "e \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\x9b"));
+    const juce::String marks ("a \"q\" & <b> 'c'\ttab");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder folder;
+        const auto target = folder.file ("Tavrinel.settings");
+        const auto content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><!-- " + c.comment + " -->"
+                             + "<VALUE name=\"greeting\" val=\"" + greeting.toStdString() + "\"/>"
+                             + "<VALUE name=\"marks\" val=\"a &quot;q&quot; &amp; &lt;b&gt; 'c'&#9;tab\"/>"
+                             + "<VALUE name=\"other\" val=\"" + c.other + "\"/></PROPERTIES>";
+        target.replaceWithData (content.data(), content.size());
+
+        {
+            AppSettings store (target);
+            EXPECT_EQ (store.props.getValue ("greeting"), greeting);
+            EXPECT_EQ (store.props.getValue ("marks"), marks);
+            EXPECT_EQ (store.props.getValue ("other"), c.otherRead);
+            store.set ("tooltips", false);
+        }
+
+        const std::vector<std::pair<juce::String, juce::String>> saved {
+            { "greeting", greeting }, { "marks", marks }, { "other", c.otherRead }, { "tooltips", "0" }
+        };
+        EXPECT_EQ (pairsInFileOrder (target), saved);
+
+        const auto aside = folder.file ("Tavrinel.settings.bad");
+        EXPECT_EQ (aside.existsAsFile(), c.keptAside);
+
+        if (c.keptAside)
+        {
+            EXPECT_EQ (bytesOf (aside), content);
+        }
+    }
+}
+
+double threadCpuMs()
+{
+    timespec now {};
+    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
+// This thread's time for what opening a store on the file, changing one key and closing it do (the read, then
+// the merge and rewrite of the closing flush); the best of three. Thread time leaves out the disk and the load.
+double openSetCloseMs (const juce::File& file)
+{
+    double best = 1.0e9;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        const auto start = threadCpuMs();
+        const auto props = AppSettings::State::read (file);
+        AppSettings::State state (file);
+        state.addPending ("uiScale", juce::String (round));
+        state.flush();
+        best = std::min (best, threadCpuMs() - start);
+    }
+
+    return best;
+}
+
+TEST_F (KeshAppSettings, OpeningAndClosingCostsTimeLinearInTheNumberOfKeys)
+{
+    constexpr int fewer = 2500, more = 4 * fewer;
+    ScratchFolder folder;
+    std::vector<double> costs;
+
+    for (const int keys : { fewer, more })
+    {
+        juce::MemoryOutputStream text;
+        text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n";
+
+        for (int i = 0; i < keys; ++i)
+            text << "  <VALUE name=\"key" << i << "\" val=\"" << i << "\"/>\r\n";
+
+        text << "</PROPERTIES>\r\n";
+        const auto settings = folder.file (juce::String (keys) + ".settings");
+        settings.replaceWithData (text.getData(), text.getDataSize());
+
+        costs.push_back (openSetCloseMs (settings));
+        EXPECT_EQ (AppSettings::State::read (settings).getAllProperties().size(), keys + 1);
+    }
+
+    // Linear work grows four times with four times the keys; a search through the keys per key grew sixteen times.
+    EXPECT_LT (costs[1], 8.0 * costs[0]) << costs[0] << " ms for " << fewer << " keys, " << costs[1] << " ms for " << more;
 }
 } // namespace

@@ -52,6 +52,7 @@ TEST (KeshFiles, ReadTextCases)
         bool ok;
         juce::String out;
         double minMs, maxMs;
+        files::ReadStatus status;
     };
 
     const unsigned char utf16[] = { 0xff, 0xfe, 'h', 0, 'i', 0 };
@@ -60,15 +61,15 @@ TEST (KeshFiles, ReadTextCases)
     constexpr double quick = 40;
 
     const std::vector<Case> cases {
-        { "missing", [] (const juce::File&) {}, files::defaultMaxBytes, false, "unchanged", 0, quick },
-        { "folder", [] (const juce::File& f) { f.createDirectory(); }, files::defaultMaxBytes, false, "unchanged", 0, quick },
-        { "empty", [] (const juce::File& f) { f.create(); }, files::defaultMaxBytes, false, "", 45, 1000 },
-        { "blanks", [] (const juce::File& f) { writeBytes (f, " \r\n\t"); }, files::defaultMaxBytes, false, " \r\n\t", 45, 1000 },
-        { "untrimmed", [] (const juce::File& f) { writeBytes (f, " a\n"); }, files::defaultMaxBytes, true, " a\n", 0, quick },
-        { "utf16", [&] (const juce::File& f) { writeBytes (f, utf16, sizeof (utf16)); }, files::defaultMaxBytes, true, "hi", 0, quick },
-        { "too large", [] (const juce::File& f) { writeBytes (f, "hello"); }, 4, false, "unchanged", 0, quick },
+        { "missing", [] (const juce::File&) {}, files::defaultMaxBytes, false, "unchanged", 0, quick, files::ReadStatus::missing },
+        { "folder", [] (const juce::File& f) { f.createDirectory(); }, files::defaultMaxBytes, false, "unchanged", 0, quick, files::ReadStatus::unreadable },
+        { "empty", [] (const juce::File& f) { f.create(); }, files::defaultMaxBytes, false, "", 45, 1000, files::ReadStatus::blank },
+        { "blanks", [] (const juce::File& f) { writeBytes (f, " \r\n\t"); }, files::defaultMaxBytes, false, " \r\n\t", 45, 1000, files::ReadStatus::blank },
+        { "untrimmed", [] (const juce::File& f) { writeBytes (f, " a\n"); }, files::defaultMaxBytes, true, " a\n", 0, quick, files::ReadStatus::text },
+        { "utf16", [&] (const juce::File& f) { writeBytes (f, utf16, sizeof (utf16)); }, files::defaultMaxBytes, true, "hi", 0, quick, files::ReadStatus::text },
+        { "too large", [] (const juce::File& f) { writeBytes (f, "hello"); }, 4, false, "unchanged", 0, quick, files::ReadStatus::tooLarge },
         // A FIFO would block a plain open() until someone writes to it.
-        { "fifo", [] (const juce::File& f) { ::mkfifo (f.getFullPathName().toRawUTF8(), 0644); }, files::defaultMaxBytes, false, "unchanged", 0, quick },
+        { "fifo", [] (const juce::File& f) { ::mkfifo (f.getFullPathName().toRawUTF8(), 0644); }, files::defaultMaxBytes, false, "unchanged", 0, quick, files::ReadStatus::unreadable },
     };
 
     for (const auto& c : cases)
@@ -86,6 +87,49 @@ TEST (KeshFiles, ReadTextCases)
         EXPECT_EQ (out, c.out);
         EXPECT_GE (took, c.minMs);
         EXPECT_LE (took, c.maxMs);
+        EXPECT_EQ (files::readTextResult (file, out, c.maxBytes).status, c.status);
+    }
+}
+
+TEST (KeshFiles, ReadTextKeepsValidUtf8AndReplacesEachInvalidSequence)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* text; // UTF-8
+        bool replaced;
+    };
+
+    // U+FFFD as UTF-8.
+#define U_FFFD "\xef\xbf\xbd"
+    const std::vector<Case> cases {
+        { "one to four bytes", "Gr\xc3\xbc\xc3\x9f" "e \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\x9b", "Gr\xc3\xbc\xc3\x9f" "e \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\x9b", false },
+        { "byte-order mark dropped", "\xef\xbb\xbf" "abc", "abc", false },
+        { "one invalid byte keeps the rest", "\xc3\xbc \xff \xe6\x97\xa5", "\xc3\xbc " U_FFFD " \xe6\x97\xa5", true },
+        { "Latin-1", "Gr\xfc\xdf" "e", "Gr" U_FFFD U_FFFD "e", true },
+        { "lone continuation byte", "a\x80" "b", "a" U_FFFD "b", true },
+        { "overlong slash", "\xc0\xaf", U_FFFD U_FFFD, true },
+        { "surrogate", "\xed\xa0\x80", U_FFFD U_FFFD U_FFFD, true },
+        { "above U+10FFFF", "\xf4\x90\x80\x80", U_FFFD U_FFFD U_FFFD U_FFFD, true },
+        { "sequence cut short inside", "\xe6\x97" "x", U_FFFD "x", true },
+        { "sequence cut short at the end", "ok\xf0\x9f\x8e", "ok" U_FFFD, true },
+        { "a single invalid byte", "\xe9", U_FFFD, true },
+    };
+#undef U_FFFD
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder scratch;
+        const auto file = scratch.file ("text");
+        writeBytes (file, c.bytes);
+
+        juce::String out;
+        const auto result = files::readTextResult (file, out);
+        EXPECT_EQ (result.status, files::ReadStatus::text);
+        EXPECT_EQ (out, juce::String (juce::CharPointer_UTF8 (c.text)));
+        EXPECT_EQ (result.replacedInvalidBytes, c.replaced);
     }
 }
 
