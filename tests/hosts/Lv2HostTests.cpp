@@ -14,6 +14,7 @@
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -495,5 +496,56 @@ TEST (Lv2Host, AStateStringThatIsNotOursRestoresNothingAndThePluginRunsOn)
     ASSERT_TRUE (other.isValid());
     lilv_state_restore (before.get(), other.lilvInstance(), nullptr, nullptr, 0, nullptr);
     EXPECT_TRUE (lilv_state_equals (before.get(), savedState (urids, other).get()));
+}
+
+// Sessions open and close plug-ins while others play: instances on three threads are created, given an
+// oversampling change and freed after 2 to 20 blocks, so the teardown meets the re-preparation the change
+// starts on the plug-in's message thread. Under ThreadSanitizer this shows any teardown that doesn't wait
+// for it. The host creates and frees one instance at a time (lilv's world and JUCE's start-up count are not
+// shared-safe); running goes on on every thread meanwhile.
+TEST (Lv2Churn, InstancesFreedDuringOversamplingChangesWhileOthersRun)
+{
+    ASSERT_NE (world().plugin, nullptr);
+    UridMap urids;
+    std::mutex lifecycle;
+    std::atomic<int> failures { 0 };
+
+    auto churn = [&] (unsigned seed)
+    {
+        std::mt19937 random (seed);
+
+        for (int round = 0; round < 12; ++round)
+        {
+            std::unique_ptr<Instance> plugin;
+            {
+                const std::scoped_lock lock (lifecycle);
+                plugin = std::make_unique<Instance> (urids, 256);
+            }
+
+            if (! plugin->isValid())
+            {
+                ++failures;
+                return;
+            }
+
+            const float otherThanTheDefault[] = { 0.0f, 1.0f, 2.0f, 4.0f };
+            plugin->set (urids, "Oversampling", otherThanTheDefault[random() % 4]);
+            const int blocks = 2 + (int) (random() % 19);
+
+            for (int b = 0; b < blocks; ++b)
+                plugin->run();
+
+            const std::scoped_lock lock (lifecycle);
+            plugin.reset();
+        }
+    };
+
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < 3; ++t)
+        threads.emplace_back (churn, 101 + t);
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (failures.load(), 0);
 }
 } // namespace
