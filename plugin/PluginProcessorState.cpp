@@ -8,6 +8,7 @@
 #include "plugin/ParameterIds.h"
 #include "plugin/SealedPreset.h"
 #include "plugin/StateStreamChecker.h"
+#include "plugin/StateText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,7 @@ const juce::Identifier storeValueId { "value" };
 constexpr char magic[4] = { 'T', 'A', 'V', '2' };
 constexpr int currentVersion = 2;
 
-// Our blobs and presets are a few kilobytes; anything far larger is not ours and is not parsed.
-constexpr int maxStateBytes = 1 << 20;
+// Our presets are a few kilobytes, like our state blobs; anything far larger is not ours and is not parsed.
 constexpr juce::int64 maxPresetBytes = 1 << 20;
 
 const char* const presetFolderName = "Tavrinel Presets";
@@ -103,7 +103,7 @@ void TavrinelProcessor::getStateInformation (juce::MemoryBlock& destData)
 void TavrinelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Some hosts hand over an empty state; nothing that short or that large is one of ours.
-    if (data == nullptr || sizeInBytes < (int) sizeof (magic) || sizeInBytes > maxStateBytes)
+    if (data == nullptr || sizeInBytes < (int) sizeof (magic) || sizeInBytes > StateText::maxBytes)
         return;
 
     const auto* bytes = static_cast<const char*> (data);

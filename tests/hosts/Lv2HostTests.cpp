@@ -18,6 +18,7 @@
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -199,6 +200,7 @@ public:
     }
 
     bool isValid() const { return instance != nullptr; }
+    LilvInstance* lilvInstance() const { return instance; }
 
     // Queues a parameter change for the next block, as a host's patch:Set.
     void set (UridMap& urids, const std::string& id, float value) { changes.push_back ({ urids.map (parameterUri (id).c_str()), value }); }
@@ -696,5 +698,136 @@ TEST (Lv2Host, UnloadingRightAfterAnOversamplingChangeIsSafe)
         plugin.run();
         std::this_thread::sleep_for (std::chrono::microseconds (random() % 8000));
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The plug-in's state as lilv saves it (its properties only: the control ports are the host's).
+using StatePtr = std::unique_ptr<LilvState, decltype (&lilv_state_free)>;
+
+StatePtr savedState (UridMap& urids, const Instance& plugin)
+{
+    return { lilv_state_new_from_instance (world().plugin, plugin.lilvInstance(), &urids.feature, nullptr, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr),
+             &lilv_state_free };
+}
+
+// A preset, as a session or preset file holds one, whose state string is the given text.
+StatePtr stateWithString (UridMap& urids, const std::string& text)
+{
+    const std::string turtle = "@prefix lv2: <" LV2_CORE_PREFIX "> .\n"
+                               "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                               "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+                               "<urn:test:preset> a pset:Preset ;\n"
+                               "  lv2:appliesTo <" + pluginUri + "> ;\n"
+                               "  state:state [ <" + pluginUri + ":StateString> \"" + text + "\" ] .\n";
+    return { lilv_state_new_from_string (world().world, &urids.feature, turtle.c_str()), &lilv_state_free };
+}
+
+bool isAudible (const std::vector<float>& output)
+{
+    return std::all_of (output.begin(), output.end(), [] (float x) { return std::isfinite (x); })
+           && std::any_of (output.begin(), output.end(), [] (float x) { return std::abs (x) > 1.0e-3f; });
+}
+
+// A damaged or crafted session or preset must not take the host down: a state string whose size is not a
+// number up to the plug-in's cap, or whose characters are too few for it, restores nothing.
+TEST (Lv2Host, AStateStringThatIsNotOursRestoresNothingAndThePluginRunsOn)
+{
+    ASSERT_NE (world().plugin, nullptr);
+    const int block = 512;
+    std::vector<float> tone ((size_t) block);
+    for (int i = 0; i < block; ++i)
+        tone[(size_t) i] = 0.5f * (float) std::sin (2.0 * pi * 440.0 * i / rate);
+
+    UridMap urids;
+    Instance plugin (urids, block);
+    ASSERT_TRUE (plugin.isValid());
+    plugin.set (urids, "InputGain", 6.0f);
+    plugin.run (tone);
+    const auto before = savedState (urids, plugin);
+    ASSERT_NE (before, nullptr);
+
+    const char* const damaged[] = {
+        "-1.ABCDEFGH",               // asked JUCE's decoder for 2^64 - 1 bytes
+        "2000000000.",               // far above the cap
+        "1048577.ABCD",              // one byte above it
+        "18446744073709551617.AB",   // wraps a 64-bit size
+        "1048576.ABCD",              // at the cap, with too few characters
+        "8.ABCDEFGHIJ",              // 8 bytes need 11 characters
+        "+8.ABCDEFGHIJKL",
+        " 8.ABCDEFGHIJKL",
+        "0x8.ABCDEFGHIJKL",
+        "eight.ABCDEFGHIJKL",
+        ".ABCDEFGH",
+        "ABCDEFGH",
+        "",
+    };
+    for (const char* text : damaged)
+    {
+        SCOPED_TRACE (text);
+        const auto state = stateWithString (urids, text);
+        ASSERT_NE (state, nullptr);
+        lilv_state_restore (state.get(), plugin.lilvInstance(), nullptr, nullptr, 0, nullptr);
+        const auto after = savedState (urids, plugin);
+        EXPECT_TRUE (lilv_state_equals (before.get(), after.get()));
+        EXPECT_TRUE (isAudible (plugin.run (tone)));
+    }
+
+    // The same path restores a state of ours.
+    Instance other (urids, block);
+    ASSERT_TRUE (other.isValid());
+    lilv_state_restore (before.get(), other.lilvInstance(), nullptr, nullptr, 0, nullptr);
+    EXPECT_TRUE (lilv_state_equals (before.get(), savedState (urids, other).get()));
+}
+
+// Sessions open and close plug-ins while others play: instances on three threads are created, given an
+// oversampling change and freed after 2 to 20 blocks, so the teardown meets the re-preparation the change
+// starts on the plug-in's message thread. Under ThreadSanitizer this shows any teardown that doesn't wait
+// for it. The host creates and frees one instance at a time (lilv's world and JUCE's start-up count are not
+// shared-safe); running goes on on every thread meanwhile.
+TEST (Lv2Churn, InstancesFreedDuringOversamplingChangesWhileOthersRun)
+{
+    ASSERT_NE (world().plugin, nullptr);
+    UridMap urids;
+    std::mutex lifecycle;
+    std::atomic<int> failures { 0 };
+
+    auto churn = [&] (unsigned seed)
+    {
+        std::mt19937 random (seed);
+
+        for (int round = 0; round < 12; ++round)
+        {
+            std::unique_ptr<Instance> plugin;
+            {
+                const std::scoped_lock lock (lifecycle);
+                plugin = std::make_unique<Instance> (urids, 256);
+            }
+
+            if (! plugin->isValid())
+            {
+                ++failures;
+                return;
+            }
+
+            const float otherThanTheDefault[] = { 0.0f, 1.0f, 2.0f, 4.0f };
+            plugin->set (urids, "Oversampling", otherThanTheDefault[random() % 4]);
+            const int blocks = 2 + (int) (random() % 19);
+
+            for (int b = 0; b < blocks; ++b)
+                plugin->run();
+
+            const std::scoped_lock lock (lifecycle);
+            plugin.reset();
+        }
+    };
+
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < 3; ++t)
+        threads.emplace_back (churn, 101 + t);
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (failures.load(), 0);
 }
 } // namespace

@@ -20,7 +20,7 @@ alive() { kill -0 "$1" 2>/dev/null; }
 
 # stop_process <pid>: asks it to end, and ends it after five seconds if it has not.
 stop_process() {
-  alive "$1" || { wait "$1" 2>/dev/null; return 0; }
+  alive "$1" || { wait "$1" 2>/dev/null || true; return 0; }
   kill "$1" 2>/dev/null || true
   wait_until 5 eval "! alive $1" || kill -KILL "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || true

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built LV2's own interface in a real host: jalv.gtk3 (the X11 UI embedded through suil's GTK 3 wrapper) on
 # a private dummy JACK server. The UI must instantiate, its window must appear at 712 x 560 inside jalv's window
-# and stay up for a few seconds with jalv running; then jalv is closed through its window, as a user closes it.
+# and stay up for a few seconds with jalv running, and grow with the editor when its corner is dragged; then jalv
+# is closed through its window, as a user closes it.
 # jalv failing early, crashing, printing an X error or a UI failure fails the test; X errors of the UI's own
 # connection, which GTK would drop silently, are printed by x_error_probe, loaded into jalv.
 #   lv2_ui_test.sh <bundle.lv2> <x_window_tool> <x_error_probe library> <work dir>
@@ -56,6 +57,17 @@ echo "jalv shows the UI at ${inner#* } in a window of $outer"
 # Stays up, showing the UI.
 stays_up 3000 "${inner% *}" check_jalv "the UI"
 jack_lsp | grep -qx "$client:audio_out_2" || fail "jalv's ports are not on the JACK server"
+
+# The editor's corner, dragged 100 pixels wider: jalv's window grows with the editor, and the host's natural
+# size for it follows (GTK warns "reported min size ... and natural size ..." where it stays below).
+read -r ux uy < <(xwininfo -id "${inner% *}" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
+xdotool mousemove $((ux + 709)) $((uy + 557)) mousedown 1
+for step in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative -- 10 8; sleep 0.05; done
+xdotool mouseup 1
+grown() { check_jalv; inner=$(innermost_window "$ui_window") && at_least "${inner#* }" 800 620 && at_least "$(window_size "$ui_window")" 800 620; }
+wait_until 10 grown || fail "dragging the editor's corner did not grow jalv's window: $(window_size "$ui_window"), the UI ${inner#* }"
+! grep -q 'reported min size' "$log" || fail "jalv's GTK holds a natural size below the minimum: $(grep 'reported min size' "$log" | head -2)"
+echo "dragging the editor's corner grows jalv's window to $(window_size "$ui_window"), the UI to ${inner#* }"
 
 # Closed as a user closes it: jalv then ends cleanly, by itself.
 close_as_a_user "$window_tool" "$ui_window" "$jalv" "jalv.gtk3" "$log"

@@ -2,7 +2,8 @@
 # The built Standalone on a private dummy JACK server: it must play through JACK, show its window (holding at
 # least the editor's 712 x 560) and stay up for a few seconds, then quit cleanly, saving its state, when its
 # window is asked to close as a user closes it. A crash or an early end fails the test.
-# Its settings live in a home of the test's own, whose audio settings choose JACK as a user would.
+# Its settings live in a home of the test's own, whose audio settings choose JACK as a user would; the last
+# state they hold is damaged (its size would ask for 2^64 - 1 bytes), which must restore nothing, not end it.
 #   standalone_test.sh <Standalone executable> <x_window_tool> <work dir>
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
@@ -23,6 +24,7 @@ cat >"$settings" <<'XML'
   <VALUE name="audioSetup">
     <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>
   </VALUE>
+  <VALUE name="filterState" val="-1.ABCDEFGH"/>
 </PROPERTIES>
 XML
 
@@ -52,5 +54,5 @@ stays_up 3000 "$window" check_app "the Standalone"
 # Closed as a user closes it: the application quits by itself and writes its state into the test's home.
 close_as_a_user "$window_tool" "$window" "$standalone" "the Standalone" "$log"
 ! grep -qiE 'segmentation|abort|double free|corruption|assertion' "$log" || fail "the Standalone: $(cat "$log")"
-grep -q 'name="filterState"' "$settings" || fail "the Standalone did not save its state in the test's home"
+grep -q 'name="filterState" val="[0-9]' "$settings" || fail "the Standalone did not save its state in the test's home"
 echo "the Standalone quit cleanly"
