@@ -273,6 +273,10 @@ void TavrinelProcessor::parameterChanged (const juce::String& parameterID, float
 
 void TavrinelProcessor::handleAsyncUpdate()
 {
+    // A state restored or a preset name set on a host's thread reaches the store's tree here.
+    if (storeSyncPending.exchange (false))
+        syncStoreTree();
+
     {
         const juce::ScopedLock sl (lifecycleLock);
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class SealedPreset;
 
@@ -53,6 +54,10 @@ public:
     void switchSlot (bool toB);
     void copyToOtherSlot();
 
+    // The preset the parameters were last loaded from or saved as, kept here so the editor's mark outlives the
+    // editor and travels with the host's state: true while the parameters differ from it ("Default" never).
+    bool isPresetModified() const;
+
     // Preset files.
     juce::File getPresetFolder() const;
     juce::Array<juce::File> listPresets() const;
@@ -79,6 +84,11 @@ private:
     bool applyPlainPreset (const juce::XmlElement& root);
     bool applySealedPreset (const juce::XmlElement& root);
     bool presetMayCarry (const juce::String& parameterId) const;
+    void rememberPresetBaseline (const juce::String& name);
+    void applyStoreValues (const juce::ValueTree& stored);
+    void storeChanged();
+    void syncStoreTree();
+    juce::ValueTree storeCopy (const std::optional<juce::String>& name) const;
     TavrinelEngine::Settings readSettings() const noexcept;
     int oversamplingIndexFor (double sampleRate) const noexcept;
 
@@ -104,16 +114,29 @@ private:
 
 public:
     // A host may save and restore state from a thread of its own while the editor reads and changes the same
-    // things on the message thread. This lock is held by the state calls and around every message-thread use
-    // of what they replace: the store's tree (with the preset name), the undo history a restore clears and the
-    // other slot. The audio thread never takes it, and nothing called by a parameter change may take it (the
-    // state calls hold it while they change parameters).
+    // things on the message thread. The store's tree and the undo history are touched on the message thread
+    // only (a restore on another thread sets the parameters there and leaves the tree's replacement to the
+    // message thread); this lock guards the few values both sides share: the preset name, the other slot, the
+    // preset baseline and a restored tree waiting for the message thread. It is held only to read or write
+    // them: nothing that calls the host or a listener runs under it, so a host that holds its own lock while
+    // it saves or restores can never wait for a thread that waits for that lock. The audio thread never takes it.
     juce::CriticalSection stateLock;
 
     // The A/B slot shown (only 1 means B) and the snapshot of the other one (under stateLock); the editor
     // switches and copies.
     std::atomic<int> currentSlot { 0 };
     juce::ValueTree otherSlotParams;
+
+private:
+    // Under stateLock. The name readers see (none set: "Default"); the store's tree carries a copy, written on
+    // the message thread.
+    std::optional<juce::String> presetName;
+    juce::ValueTree presetBaseline; // the parameters as the preset named presetBaselineName left them
+    juce::String presetBaselineName;
+    juce::ValueTree pendingStore;   // a restored store tree for the message thread to put in place
+    std::atomic<bool> storeSyncPending { false };
+
+public:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavrinelProcessor)
 };
