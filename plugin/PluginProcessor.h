@@ -91,6 +91,7 @@ private:
     juce::ValueTree storeCopy (const std::optional<juce::String>& name) const;
     TavrinelEngine::Settings readSettings() const noexcept;
     int oversamplingIndexFor (double sampleRate) const noexcept;
+    void reportLatency();
 
     std::atomic<float>* amountParam = nullptr;
     std::atomic<float>* inputGainParam = nullptr;
@@ -108,9 +109,11 @@ private:
     int lastOsChoice = -1;
 
     // Hosts prepare and release on threads of their own while the message thread may be re-preparing:
-    // these never overlap. Recursive, since a host told of the new latency may prepare again from inside
-    // the re-preparation. The audio thread never takes it.
+    // these never overlap. The host is told of the new latency after it is released (reportLatency). The audio
+    // thread never takes it.
     juce::CriticalSection lifecycleLock;
+    std::atomic<int> preparedLatency { 0 };
+    std::atomic<bool> reportingLatency { false };
 
 public:
     // A host may save and restore state from a thread of its own while the editor reads and changes the same

@@ -23,14 +23,23 @@ public:
     explicit LockingHost (TavrinelProcessor& p) : processor (p) { processor.addListener (this); }
     ~LockingHost() override { processor.removeListener (this); }
 
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { takeHostLock(); }
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { takeHostLock(); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { takeHostLock (false); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { takeHostLock (false); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        // Told of a new latency, the other thread releases the plug-in's resources.
+        if (details.latencyChanged && juce::MessageManager::existsAndIsCurrentThread())
+        {
+            ++latencyCalls;
+            takeHostLock (true);
+        }
+    }
 
     int calls = 0;
+    int latencyCalls = 0;
 
 private:
-    void takeHostLock()
+    void takeHostLock (bool release)
     {
         // The other thread's own restore tells this listener too; it already holds the lock.
         if (! juce::MessageManager::existsAndIsCurrentThread())
@@ -42,6 +51,11 @@ private:
         {
             const std::lock_guard<std::mutex> hold (hostLock);
             holding.set_value();
+            if (release)
+            {
+                processor.releaseResources();
+                return;
+            }
             juce::MemoryBlock state;
             processor.getStateInformation (state);
             if (restoreToo)
@@ -88,6 +102,8 @@ TEST (HostLock, EditorActionsAndRestoresFinishWhileAnotherHostThreadSavesUnderTh
         { "switch back", [&] { editor.switchSlot (false); }, true },
         { "preset", [&] { editor.stepPreset (1); }, true },
         { "restore on the message thread", [&] { rig.processor.setStateInformation (elsewhere.getData(), (int) elsewhere.getSize()); }, true },
+        { "preparation", [&] { rig.processor.prepareToPlay (48000.0, 256); }, true },
+        { "oversampling change, re-prepared on the message thread", [&] { rig.setReal (ids::oversampling, 1.0f); rig.settle(); }, true },
     };
     for (const auto& action : actions)
     {
@@ -101,6 +117,8 @@ TEST (HostLock, EditorActionsAndRestoresFinishWhileAnotherHostThreadSavesUnderTh
 
     rig.settle();
     EXPECT_FLOAT_EQ (rig.raw (ids::amount), 80.0f);
+    EXPECT_GE (host.latencyCalls, 2) << "the preparation and the re-preparation";
+    EXPECT_EQ (rig.processor.getLatencySamples(), rig.processor.engine.getLatency());
     EXPECT_EQ (rig.processor.currentSlot, 0);
 }
 } // namespace
