@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -163,19 +164,20 @@ void TavrinelProcessor::getStateInformation (juce::MemoryBlock& destData)
 juce::ValueTree TavrinelProcessor::storeCopy (const std::optional<juce::String>& name) const
 {
     // The store's own layout: its entries in the order of their identifiers, each with the real value.
-    auto params = getParameters();
-    std::sort (params.begin(), params.end(), [] (auto* a, auto* b)
-               { return dynamic_cast<juce::RangedAudioParameter*> (a)->getParameterID().compare (
-                            dynamic_cast<juce::RangedAudioParameter*> (b)->getParameterID()) < 0; });
+    std::vector<juce::RangedAudioParameter*> params;
+    for (auto* p : getParameters())
+        if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
+            params.push_back (param);
+    std::sort (params.begin(), params.end(),
+               [] (auto* a, auto* b) { return a->getParameterID().compare (b->getParameterID()) < 0; });
 
     juce::ValueTree store (storeType);
 
     if (name.has_value())
         store.setProperty (presetNameId, *name, nullptr);
 
-    for (auto* p : params)
+    for (auto* param : params)
     {
-        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
         juce::ValueTree entry (storeEntryType);
         entry.setProperty (storeIdId, param->getParameterID(), nullptr);
         entry.setProperty (storeValueId, (double) param->convertFrom0to1 (param->getValue()), nullptr);
