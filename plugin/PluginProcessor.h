@@ -118,9 +118,9 @@ private:
 public:
     // A host may save and restore state from a thread of its own while the editor reads and changes the same
     // things on the message thread. The store's tree and the undo history are touched on the message thread
-    // only (a restore on another thread sets the parameters there and leaves the tree's replacement to the
-    // message thread); this lock guards the few values both sides share: the preset name, the other slot, the
-    // preset baseline and a restored tree waiting for the message thread. It is held only to read or write
+    // only (a restore sets the parameters on the host's thread and leaves the name in the tree and the clearing
+    // of the history to the message thread); this lock guards the few values both sides share: the preset name,
+    // the other slot, the preset baseline and a history waiting to be cleared. It is held only to read or write
     // them: nothing that calls the host or a listener runs under it, so a host that holds its own lock while
     // it saves or restores can never wait for a thread that waits for that lock. The audio thread never takes it.
     juce::CriticalSection stateLock;
@@ -136,7 +136,7 @@ private:
     std::optional<juce::String> presetName;
     juce::ValueTree presetBaseline; // the parameters as the preset named presetBaselineName left them
     juce::String presetBaselineName;
-    juce::ValueTree pendingStore;   // a restored store tree for the message thread to put in place
+    bool historyOutdated = false;   // a state was restored: the message thread clears the undo history
     std::atomic<bool> storeSyncPending { false };
 
 public:

@@ -228,7 +228,6 @@ bool TavrinelProcessor::restoreCurrentForm (const char* data, std::size_t size)
 
             presetBaseline = childWithRole (tree, presetRole);
             presetBaselineName = presetName.value_or (defaultPresetName);
-            pendingStore = stored;
         }
 
         currentSlot = intIn (tree[abSlotId]);
@@ -240,6 +239,11 @@ bool TavrinelProcessor::restoreCurrentForm (const char* data, std::size_t size)
     if (stored.isValid())
     {
         applyStoreValues (stored);
+        {
+            // Only now: the history's clearing must come after the values it must not hold.
+            const juce::ScopedLock lock (stateLock);
+            historyOutdated = true;
+        }
         storeChanged();
     }
 
@@ -281,36 +285,27 @@ void TavrinelProcessor::storeChanged()
 void TavrinelProcessor::syncStoreTree()
 {
     jassert (juce::MessageManager::existsAndIsCurrentThread());
-    juce::ValueTree stored;
+    bool restored = false;
     std::optional<juce::String> name;
     {
         const juce::ScopedLock lock (stateLock);
-        stored = std::exchange (pendingStore, {});
+        restored = std::exchange (historyOutdated, false);
         name = presetName;
     }
 
-    if (! stored.isValid())
-    {
-        if (name.has_value())
-            apvts.state.setProperty (presetNameId, *name, nullptr);
-        else
-            apvts.state.removeProperty (presetNameId, nullptr);
-        return;
-    }
-
-    // The parameters already hold the restored values (and whatever changed them since, which stands): the
-    // new tree takes them, so putting it in place changes no parameter. It clears the undo history.
-    auto replacement = stored.createCopy();
-
-    for (auto entry : replacement)
-        if (auto* param = apvts.getParameter (entry[storeIdId].toString()))
-            entry.setProperty (storeValueId, (double) param->convertFrom0to1 (param->getValue()), nullptr);
-
-    replacement.removeProperty (presetNameId, nullptr);
     if (name.has_value())
-        replacement.setProperty (presetNameId, *name, nullptr);
+        apvts.state.setProperty (presetNameId, *name, nullptr);
+    else
+        apvts.state.removeProperty (presetNameId, nullptr);
 
-    apvts.replaceState (replacement);
+    // The parameters already hold the restored values, and the store's tree follows its parameters. Putting a
+    // tree in place here would set them again from it, over whatever changed them since. The restored values go
+    // into the tree first, so that the new history does not start with them.
+    if (restored)
+    {
+        apvts.copyState();
+        undoManager.clearUndoHistory();
+    }
 }
 
 juce::ValueTree TavrinelProcessor::withFiniteValues (const juce::ValueTree& stored) const
