@@ -137,9 +137,7 @@ private:
     juce::ValueTree presetBaseline; // the parameters as the preset named presetBaselineName left them
     juce::String presetBaselineName;
     bool historyOutdated = false;   // a state was restored: the message thread clears the undo history
-    std::atomic<bool> storeSyncPending { false };
-
-public:
+    std::atomic<bool> storeSyncPending { false }; // the message thread has the above to catch up with
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavrinelProcessor)
 };
