@@ -143,17 +143,36 @@ const juce::String TavrinelProcessor::getName() const { return "Tavrinel"; }
 
 void TavrinelProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    const juce::ScopedLock sl (lifecycleLock);
-    chunkSize = juce::jmax (samplesPerBlock, 32);
-    lastOsChoice = chosenIndex (oversamplingParam, 4, defaultOversampling);
+    {
+        const juce::ScopedLock sl (lifecycleLock);
+        chunkSize = juce::jmax (samplesPerBlock, 32);
+        lastOsChoice = chosenIndex (oversamplingParam, 4, defaultOversampling);
 
-    // A host that offers no usable rate gets silence until it prepares properly.
-    if (! (sampleRate > 0.0 && std::isfinite (sampleRate)))
-        return;
+        // A host that offers no usable rate gets silence until it prepares properly.
+        if (! (sampleRate > 0.0 && std::isfinite (sampleRate)))
+            return;
 
-    engine.prepare (sampleRate, chunkSize, oversamplingIndexFor (sampleRate));
-    workBuffer.setSize (2, chunkSize, false, false, true);
-    setLatencySamples (engine.getLatency());
+        engine.prepare (sampleRate, chunkSize, oversamplingIndexFor (sampleRate));
+        workBuffer.setSize (2, chunkSize, false, false, true);
+        preparedLatency = engine.getLatency();
+    }
+    reportLatency();
+}
+
+void TavrinelProcessor::reportLatency()
+{
+    // Telling the host may call straight back into it (a host re-preparing at once), so no lock of ours is held
+    // here. One thread at a time hands the latest latency over; one that finds another at it leaves the new
+    // value to that one, which looks again once the host has been told.
+    while (! reportingLatency.exchange (true, std::memory_order_acquire))
+    {
+        const int latency = preparedLatency.load();
+        setLatencySamples (latency);
+        reportingLatency.store (false, std::memory_order_release);
+
+        if (preparedLatency.load() == latency)
+            return;
+    }
 }
 
 int TavrinelProcessor::oversamplingIndexFor (double sampleRate) const noexcept
@@ -273,6 +292,10 @@ void TavrinelProcessor::parameterChanged (const juce::String& parameterID, float
 
 void TavrinelProcessor::handleAsyncUpdate()
 {
+    // A state restored or a preset name set on a host's thread reaches the store's tree here.
+    if (storeSyncPending.exchange (false))
+        syncStoreTree();
+
     {
         const juce::ScopedLock sl (lifecycleLock);
 
@@ -288,10 +311,11 @@ void TavrinelProcessor::handleAsyncUpdate()
         suspendProcessing (true);
         lastOsChoice = choice;
         engine.prepare (sampleRate, chunkSize, oversamplingIndexFor (sampleRate));
-        setLatencySamples (engine.getLatency());
+        preparedLatency = engine.getLatency();
         suspendProcessing (false);
     }
 
+    reportLatency();
     updateHostDisplay (ChangeDetails().withLatencyChanged (true));
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class SealedPreset;
 
@@ -53,6 +54,10 @@ public:
     void switchSlot (bool toB);
     void copyToOtherSlot();
 
+    // The preset the parameters were last loaded from or saved as, kept here so the editor's mark outlives the
+    // editor and travels with the host's state: true while the parameters differ from it ("Default" never).
+    bool isPresetModified() const;
+
     // Preset files.
     juce::File getPresetFolder() const;
     juce::Array<juce::File> listPresets() const;
@@ -83,8 +88,14 @@ private:
     bool applySealedPreset (const juce::XmlElement& root);
     bool presetMayCarry (const juce::String& parameterId) const;
     bool readPreset (const juce::File& file, const SealedPreset& sealedForm);
+    void rememberPresetBaseline (const juce::String& name);
+    void applyStoreValues (const juce::ValueTree& stored);
+    void storeChanged();
+    void syncStoreTree();
+    juce::ValueTree storeCopy (const std::optional<juce::String>& name) const;
     TavrinelEngine::Settings readSettings() const noexcept;
     int oversamplingIndexFor (double sampleRate) const noexcept;
+    void reportLatency();
 
     std::atomic<float>* amountParam = nullptr;
     std::atomic<float>* inputGainParam = nullptr;
@@ -106,22 +117,35 @@ private:
     juce::String presetPositionName;
 
     // Hosts prepare and release on threads of their own while the message thread may be re-preparing:
-    // these never overlap. Recursive, since a host told of the new latency may prepare again from inside
-    // the re-preparation. The audio thread never takes it.
+    // these never overlap. The host is told of the new latency after it is released (reportLatency). The audio
+    // thread never takes it.
     juce::CriticalSection lifecycleLock;
+    std::atomic<int> preparedLatency { 0 };
+    std::atomic<bool> reportingLatency { false };
 
 public:
     // A host may save and restore state from a thread of its own while the editor reads and changes the same
-    // things on the message thread. This lock is held by the state calls and around every message-thread use
-    // of what they replace: the store's tree (with the preset name), the undo history a restore clears and the
-    // other slot. The audio thread never takes it, and nothing called by a parameter change may take it (the
-    // state calls hold it while they change parameters).
+    // things on the message thread. The store's tree and the undo history are touched on the message thread
+    // only (a restore sets the parameters on the host's thread and leaves the name in the tree and the clearing
+    // of the history to the message thread); this lock guards the few values both sides share: the preset name,
+    // the other slot, the preset baseline and a history waiting to be cleared. It is held only to read or write
+    // them: nothing that calls the host or a listener runs under it, so a host that holds its own lock while
+    // it saves or restores can never wait for a thread that waits for that lock. The audio thread never takes it.
     juce::CriticalSection stateLock;
 
     // The A/B slot shown (only 1 means B) and the snapshot of the other one (under stateLock); the editor
     // switches and copies.
     std::atomic<int> currentSlot { 0 };
     juce::ValueTree otherSlotParams;
+
+private:
+    // Under stateLock. The name readers see (none set: "Default"); the store's tree carries a copy, written on
+    // the message thread.
+    std::optional<juce::String> presetName;
+    juce::ValueTree presetBaseline; // the parameters as the preset named presetBaselineName left them
+    juce::String presetBaselineName;
+    bool historyOutdated = false;   // a state was restored: the message thread clears the undo history
+    std::atomic<bool> storeSyncPending { false }; // the message thread has the above to catch up with
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavrinelProcessor)
 };

@@ -15,10 +15,13 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace
 {
 const juce::Identifier stateType { "TavrinelState" };
+const juce::Identifier storeType { "TavrinelV2" };
+const juce::Identifier storeEntryType { "PARAM" };
 const juce::Identifier paramsType { "Params" };
 const juce::Identifier presetType { "TavrinelPreset" };
 const juce::Identifier versionId { "version" };
@@ -27,6 +30,11 @@ const juce::Identifier roleId { "role" };
 const juce::Identifier presetNameId { "presetName" };
 const juce::Identifier storeIdId { "id" };
 const juce::Identifier storeValueId { "value" };
+const char* const otherRole = "other";
+const char* const presetRole = "preset";
+const char* const defaultPresetName = "Default";
+// Values closer than this are the same setting (the finest step of any parameter is 0.01).
+constexpr double sameValueTolerance = 1.0e-4;
 
 constexpr char magic[4] = { 'T', 'A', 'V', '2' };
 constexpr int currentVersion = 2;
@@ -67,6 +75,47 @@ void setNotifyingHost (juce::RangedAudioParameter& param, float value)
     param.setValueNotifyingHost (param.convertTo0to1 (value));
 }
 
+// The children of a saved state marked with a role, without the mark; the last one of a role wins.
+juce::ValueTree childWithRole (const juce::ValueTree& tree, const char* role)
+{
+    juce::ValueTree found;
+
+    for (const auto& child : tree)
+    {
+        const auto& mark = child[roleId];
+
+        if (mark.isString() && mark.toString() == role)
+        {
+            found = child.createCopy();
+            found.removeProperty (roleId, nullptr);
+        }
+    }
+
+    return found;
+}
+
+juce::ValueTree withRole (const juce::ValueTree& params, const char* role)
+{
+    auto copy = params.createCopy();
+    copy.setProperty (roleId, role, nullptr);
+    return copy;
+}
+
+// True when some value named in both snapshots differs.
+bool differs (const juce::ValueTree& now, const juce::ValueTree& baseline)
+{
+    for (int i = 0; i < baseline.getNumProperties(); ++i)
+    {
+        const auto name = baseline.getPropertyName (i);
+
+        if (const auto* value = now.getPropertyPointer (name))
+            if (std::abs (static_cast<double> (*value) - static_cast<double> (baseline[name])) > sameValueTolerance)
+                return true;
+    }
+
+    return false;
+}
+
 int oversamplingIndexForLabel (const juce::String& label)
 {
     if (label == "OFF") return 0;
@@ -82,22 +131,60 @@ int oversamplingIndexForLabel (const juce::String& label)
 
 void TavrinelProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const juce::ScopedLock lock (stateLock);
+    // Copies of what the message thread may change meanwhile, taken under the lock; the parameters are read
+    // from the parameters themselves, so the store's tree is never touched off the message thread.
+    std::optional<juce::String> name;
+    juce::ValueTree other, baseline;
+    juce::String baselineName;
+    {
+        const juce::ScopedLock lock (stateLock);
+        name = presetName;
+        other = otherSlotParams.createCopy();
+        baseline = presetBaseline.createCopy();
+        baselineName = presetBaselineName;
+    }
+
     juce::ValueTree tree (stateType);
     tree.setProperty (versionId, currentVersion, nullptr);
     tree.setProperty (abSlotId, currentSlot.load(), nullptr);
-    tree.appendChild (apvts.copyState(), nullptr); // copyState flushes and copies under the store's lock
+    tree.appendChild (storeCopy (name), nullptr);
 
-    if (otherSlotParams.isValid())
-    {
-        auto other = otherSlotParams.createCopy();
-        other.setProperty (roleId, "other", nullptr);
-        tree.appendChild (other, nullptr);
-    }
+    if (other.isValid())
+        tree.appendChild (withRole (other, otherRole), nullptr);
+
+    // Older readers take only the store's child and the other slot, so they pass over this one.
+    if (baseline.isValid() && baselineName == name.value_or (defaultPresetName))
+        tree.appendChild (withRole (baseline, presetRole), nullptr);
 
     juce::MemoryOutputStream out (destData, false); // trims the block to what was written when it goes
     out.write (magic, sizeof (magic));
     tree.writeToStream (out);
+}
+
+juce::ValueTree TavrinelProcessor::storeCopy (const std::optional<juce::String>& name) const
+{
+    // The store's own layout: its entries in the order of their identifiers, each with the real value.
+    std::vector<juce::RangedAudioParameter*> params;
+    for (auto* p : getParameters())
+        if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
+            params.push_back (param);
+    std::sort (params.begin(), params.end(),
+               [] (auto* a, auto* b) { return a->getParameterID().compare (b->getParameterID()) < 0; });
+
+    juce::ValueTree store (storeType);
+
+    if (name.has_value())
+        store.setProperty (presetNameId, *name, nullptr);
+
+    for (auto* param : params)
+    {
+        juce::ValueTree entry (storeEntryType);
+        entry.setProperty (storeIdId, param->getParameterID(), nullptr);
+        entry.setProperty (storeValueId, (double) param->convertFrom0to1 (param->getValue()), nullptr);
+        store.appendChild (entry, nullptr);
+    }
+
+    return store;
 }
 
 void TavrinelProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -107,7 +194,6 @@ void TavrinelProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto* bytes = static_cast<const char*> (data);
-    const juce::ScopedLock lock (stateLock);
 
     if (std::memcmp (bytes, magic, sizeof (magic)) == 0)
         restoreCurrentForm (bytes + sizeof (magic), (std::size_t) sizeInBytes - sizeof (magic));
@@ -126,24 +212,100 @@ bool TavrinelProcessor::restoreCurrentForm (const char* data, std::size_t size)
         return false;
 
     // Whatever the root's type, its store child, slot and other slot are taken.
-    if (auto stored = tree.getChildWithName (apvts.state.getType()); stored.isValid())
-        apvts.replaceState (withFiniteValues (stored)); // takes the store's lock and clears the undo history
+    auto stored = tree.getChildWithName (storeType);
+    if (stored.isValid())
+        stored = withFiniteValues (stored);
+    const auto other = childWithRole (tree, otherRole);
 
-    currentSlot = intIn (tree[abSlotId]);
-
-    for (const auto& child : tree)
     {
-        const auto& role = child[roleId];
+        const juce::ScopedLock lock (stateLock);
 
-        if (role.isString() && role.toString() == "other")
+        if (stored.isValid())
         {
-            auto other = child.createCopy();
-            other.removeProperty (roleId, nullptr);
-            otherSlotParams = other;
+            presetName.reset();
+            if (stored.hasProperty (presetNameId))
+                presetName = stored[presetNameId].toString();
+
+            presetBaseline = childWithRole (tree, presetRole);
+            presetBaselineName = presetName.value_or (defaultPresetName);
         }
+
+        currentSlot = intIn (tree[abSlotId]);
+
+        if (other.isValid())
+            otherSlotParams = other;
+    }
+
+    if (stored.isValid())
+    {
+        applyStoreValues (stored);
+        {
+            // Only now: the history's clearing must come after the values it must not hold.
+            const juce::ScopedLock lock (stateLock);
+            historyOutdated = true;
+        }
+        storeChanged();
     }
 
     return true;
+}
+
+void TavrinelProcessor::applyStoreValues (const juce::ValueTree& stored)
+{
+    // As the store itself would follow the tree: every child naming a parameter, in order, its value or the
+    // default when it has none. Only changed values reach the host.
+    for (const auto& entry : stored)
+    {
+        auto* param = apvts.getParameter (entry[storeIdId].toString());
+
+        if (param == nullptr)
+            continue;
+
+        const float value = entry.hasProperty (storeValueId) ? static_cast<float> (entry[storeValueId])
+                                                             : param->convertFrom0to1 (param->getDefaultValue());
+        const float normalised = param->convertTo0to1 (value);
+
+        if (param->getValue() != normalised)
+            param->setValueNotifyingHost (normalised);
+    }
+}
+
+void TavrinelProcessor::storeChanged()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        syncStoreTree();
+        return;
+    }
+
+    storeSyncPending = true;
+    triggerAsyncUpdate();
+}
+
+void TavrinelProcessor::syncStoreTree()
+{
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    bool restored = false;
+    std::optional<juce::String> name;
+    {
+        const juce::ScopedLock lock (stateLock);
+        restored = std::exchange (historyOutdated, false);
+        name = presetName;
+    }
+
+    if (name.has_value())
+        apvts.state.setProperty (presetNameId, *name, nullptr);
+    else
+        apvts.state.removeProperty (presetNameId, nullptr);
+
+    // The parameters already hold the restored values, and the store's tree follows its parameters. Putting a
+    // tree in place here would set them again from it, over whatever changed them since. The restored values go
+    // into the tree first, so that the new history does not start with them.
+    if (restored)
+    {
+        apvts.copyState();
+        undoManager.clearUndoHistory();
+    }
 }
 
 juce::ValueTree TavrinelProcessor::withFiniteValues (const juce::ValueTree& stored) const
@@ -182,12 +344,17 @@ bool TavrinelProcessor::restoreV1 (const void* data, int sizeInBytes)
 
     const bool slotB = blob->slotBCurrent;
     applySlotXml (slotB ? blob->slotA.get() : blob->slotB.get());
-    otherSlotParams = snapshotParams();
+    auto other = snapshotParams();
 
     // Without current values the other slot's values stand as the current ones.
     if (! applySlotXml (slotB ? blob->slotB.get() : blob->slotA.get()))
-        otherSlotParams = juce::ValueTree();
+        other = juce::ValueTree();
 
+    {
+        const juce::ScopedLock lock (stateLock);
+        otherSlotParams = other;
+        presetBaseline = juce::ValueTree(); // the older form keeps no preset to compare with
+    }
     currentSlot = slotB ? 1 : 0;
 
     if (auto* bypass = apvts.getParameter (ParameterIds::bypass))
@@ -265,48 +432,71 @@ void TavrinelProcessor::applyParams (const juce::ValueTree& params)
 
 void TavrinelProcessor::setPresetName (const juce::String& name)
 {
-    const juce::ScopedLock lock (stateLock);
-    if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        apvts.state.setProperty (presetNameId, name, nullptr);
-        return;
+        const juce::ScopedLock lock (stateLock);
+        presetName = name;
     }
-
-    // The store's timer writes parameter values into this tree on the message thread under the store's own
-    // lock; a host restoring state on its thread changes the tree only by replacing it under that lock.
-    auto copy = apvts.copyState();
-    copy.setProperty (presetNameId, name, nullptr);
-    apvts.replaceState (copy);
+    storeChanged();
 }
 
 juce::String TavrinelProcessor::getPresetName() const
 {
     const juce::ScopedLock lock (stateLock);
-    if (const auto* name = apvts.state.getPropertyPointer (presetNameId))
-        return name->toString();
-
-    return "Default";
+    return presetName.value_or (defaultPresetName);
 }
 
 void TavrinelProcessor::switchSlot (bool toB)
 {
-    const juce::ScopedLock lock (stateLock);
-    if (toB == (currentSlot == 1))
-        return;
+    juce::ValueTree shownNext;
+    {
+        const juce::ScopedLock lock (stateLock);
+        if (toB == (currentSlot == 1))
+            return;
 
-    auto shown = snapshotParams();
+        shownNext = otherSlotParams;
+        otherSlotParams = snapshotParams();
+        currentSlot = toB ? 1 : 0;
+    }
 
-    if (otherSlotParams.isValid())
-        applyParams (otherSlotParams);
-
-    otherSlotParams = shown;
-    currentSlot = toB ? 1 : 0;
+    // Outside the lock: each value reaches the host and the listeners.
+    if (shownNext.isValid())
+        applyParams (shownNext);
 }
 
 void TavrinelProcessor::copyToOtherSlot()
 {
+    auto shown = snapshotParams();
     const juce::ScopedLock lock (stateLock);
-    otherSlotParams = snapshotParams();
+    otherSlotParams = shown;
+}
+
+void TavrinelProcessor::rememberPresetBaseline (const juce::String& name)
+{
+    // What a preset leaves to the user's settings (a preset carries these only when they are locked) is no
+    // change of the preset.
+    auto baseline = snapshotParams();
+    for (auto* id : { ParameterIds::oversampling, ParameterIds::autoGainComp })
+        if (! presetMayCarry (id))
+            baseline.removeProperty (id, nullptr);
+
+    const juce::ScopedLock lock (stateLock);
+    presetBaseline = baseline;
+    presetBaselineName = name;
+}
+
+bool TavrinelProcessor::isPresetModified() const
+{
+    juce::ValueTree baseline;
+    juce::String name;
+    {
+        const juce::ScopedLock lock (stateLock);
+        if (! presetBaseline.isValid() || presetBaselineName != presetName.value_or (defaultPresetName))
+            return false;
+        baseline = presetBaseline.createCopy();
+        name = presetBaselineName;
+    }
+
+    return name != defaultPresetName && differs (snapshotParams(), baseline);
 }
 
 //==============================================================================
@@ -372,7 +562,6 @@ bool TavrinelProcessor::readPreset (const juce::File& file, const SealedPreset& 
     if (! kesh::files::readText (file, text, maxPresetBytes))
         return false;
 
-    const juce::ScopedLock lock (stateLock);
     bool applied = false;
 
     if (const auto plain = kesh::parseXmlText (text, presetXmlBounds))
@@ -381,7 +570,10 @@ bool TavrinelProcessor::readPreset (const juce::File& file, const SealedPreset& 
         applied = applySealedPreset (*sealed);
 
     if (applied)
+    {
         setPresetName (file.getFileNameWithoutExtension());
+        rememberPresetBaseline (file.getFileNameWithoutExtension());
+    }
 
     return applied;
 }
@@ -479,5 +671,6 @@ bool TavrinelProcessor::savePreset (const juce::File& chosen)
     setPresetName (target.getFileNameWithoutExtension());
     presetPosition = target;
     presetPositionName = getPresetName();
+    rememberPresetBaseline (target.getFileNameWithoutExtension());
     return true;
 }

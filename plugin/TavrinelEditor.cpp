@@ -191,7 +191,7 @@ void TavrinelEditor::refreshState()
         control->setAlpha (alpha);
 
     const auto name = processorRef.getPresetName();
-    const bool modified = presetModified();
+    const bool modified = processorRef.isPresetModified();
     if (body.presetField.displayName != name || body.presetField.modified != modified)
     {
         body.presetField.displayName = name;
@@ -199,15 +199,8 @@ void TavrinelEditor::refreshState()
         body.presetField.repaint();
     }
 
-    bool canUndo = false, canRedo = false;
-    {
-        // A restore on the host's thread clears the history.
-        const juce::ScopedLock lock (processorRef.stateLock);
-        canUndo = processorRef.undoManager.canUndo();
-        canRedo = processorRef.undoManager.canRedo();
-    }
-    body.undoButton.setEnabled (canUndo);
-    body.redoButton.setEnabled (canRedo);
+    body.undoButton.setEnabled (processorRef.undoManager.canUndo());
+    body.redoButton.setEnabled (processorRef.undoManager.canRedo());
 
     const bool isB = processorRef.currentSlot == 1;
     if (body.abSwitch.isB != isB)

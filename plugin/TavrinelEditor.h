@@ -111,16 +111,11 @@ private:
     void showToast (const juce::String& message);
     void resetTruePeaks();
     void updateMeters();
-    void rememberPresetBaseline();
-    bool presetModified() const;
     float rawValue (const char* parameterId) const;
     void rememberLinkSum();
     void setParamGesture (const char* parameterId, float realValue);
     template <typename Change>
     void withoutLink (Change&& change);
-
-    juce::ValueTree presetBaseline;
-    juce::String presetBaselineName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavrinelEditor)
 };

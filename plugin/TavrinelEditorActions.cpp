@@ -24,7 +24,6 @@ void TavrinelEditor::wireControls()
         slider->onDragStart = [this] { beginUndoStep(); };
     clipPanel.characterSelector.onChange = [this, pick = clipPanel.characterSelector.onChange] (int index)
     {
-        const juce::ScopedLock lock (processorRef.stateLock);
         beginUndoStep();
         if (pick != nullptr)
             pick (index);
@@ -74,15 +73,14 @@ void TavrinelEditor::rememberLinkSum()
 void TavrinelEditor::flushToUndoHistory()
 {
     // The store writes parameter values into its tree, and so into the undo history, on its own timer.
-    // Flushing at once keeps a change in the transaction it was made in, whatever comes next.
-    const juce::ScopedLock lock (processorRef.stateLock);
+    // Flushing at once keeps a change in the transaction it was made in, whatever comes next. The tree and
+    // the history are the message thread's own (a restore on another thread leaves them to it).
     processorRef.apvts.copyState();
 }
 
 void TavrinelEditor::beginUndoStep()
 {
     // What came before, still waiting for the store's timer, belongs to the previous step.
-    const juce::ScopedLock lock (processorRef.stateLock);
     flushToUndoHistory();
     processorRef.undoManager.beginNewTransaction();
 }
@@ -91,8 +89,6 @@ void TavrinelEditor::toggleParam (const juce::String& parameterId)
 {
     if (auto* param = processorRef.apvts.getParameter (parameterId))
     {
-        // A host restoring state on its own thread must not clear the history between these steps.
-        const juce::ScopedLock lock (processorRef.stateLock);
         beginUndoStep();
         const float next = param->getValue() < 0.5f ? 1.0f : 0.0f;
         param->beginChangeGesture();
@@ -153,18 +149,15 @@ void TavrinelEditor::linkMove (bool inputMoved)
 
 void TavrinelEditor::undoStep (bool redo)
 {
+    // A drag's last values may still wait for the store's timer; they belong to the step being undone.
+    flushToUndoHistory();
+    withoutLink ([&]
     {
-        const juce::ScopedLock lock (processorRef.stateLock);
-        // A drag's last values may still wait for the store's timer; they belong to the step being undone.
-        flushToUndoHistory();
-        withoutLink ([&]
-        {
-            if (redo)
-                processorRef.undoManager.redo();
-            else
-                processorRef.undoManager.undo();
-        });
-    }
+        if (redo)
+            processorRef.undoManager.redo();
+        else
+            processorRef.undoManager.undo();
+    });
     refreshState();
 }
 

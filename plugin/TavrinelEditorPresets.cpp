@@ -32,32 +32,15 @@ void TavrinelEditor::showToast (const juce::String& message)
     toast.show (message, toastMs);
 }
 
-void TavrinelEditor::rememberPresetBaseline()
-{
-    presetBaseline = processorRef.snapshotParams();
-    presetBaselineName = processorRef.getPresetName();
-}
-
-bool TavrinelEditor::presetModified() const
-{
-    return presetBaseline.isValid() && processorRef.getPresetName() == presetBaselineName
-        && ! processorRef.snapshotParams().isEquivalentTo (presetBaseline);
-}
-
 void TavrinelEditor::loadPresetFile (const juce::File& file)
 {
     beginUndoStep();
     bool loaded = false;
     withoutLink ([&] { loaded = processorRef.loadPreset (file); });
     if (loaded)
-    {
         flushToUndoHistory();
-        rememberPresetBaseline();
-    }
     else
-    {
         showToast (unreadablePreset);
-    }
     refreshState();
 }
 
@@ -126,8 +109,7 @@ void TavrinelEditor::savePresetTo (const juce::File& chosen)
 {
     if (chosen.getFullPathName().isEmpty())
         return; // dismissed
-    if (processorRef.savePreset (chosen))
-        rememberPresetBaseline();
+    processorRef.savePreset (chosen);
     refreshState();
 }
 
@@ -147,12 +129,9 @@ void TavrinelEditor::resetTruePeaks()
 
 void TavrinelEditor::switchSlot (bool toB)
 {
-    {
-        const juce::ScopedLock lock (processorRef.stateLock);
-        beginUndoStep();
-        withoutLink ([&] { processorRef.switchSlot (toB); });
-        flushToUndoHistory();
-    }
+    beginUndoStep();
+    withoutLink ([&] { processorRef.switchSlot (toB); });
+    flushToUndoHistory();
     // Pressing the side already shown still clears the true-peak holds.
     resetTruePeaks();
     refreshState();

@@ -215,6 +215,53 @@ TEST (EditorPresets, SaveWritesTheFileNamesThePresetAndMarksLaterChanges)
     EXPECT_EQ (rig.processor.getPresetName(), "Mine");
 }
 
+TEST (EditorPresets, ModifiedMarkOutlivesTheEditorAndTravelsWithTheHostsState)
+{
+    EditorRig rig;
+    rig.writePreset ("Warm", "tavrinel=\"30\" Oversampling=\"0\"");
+    auto* editor = &rig.openEditor();
+    const auto marked = [&] { editor->refreshState(); return editor->body.presetField.modified; };
+
+    rig.setReal (ids::amount, 55.0f);
+    EXPECT_FALSE (marked()) << "never for Default";
+    editor->stepPreset (1);
+    EXPECT_FALSE (marked());
+    rig.setReal (ids::oversampling, 4.0f);
+    EXPECT_FALSE (marked()) << "a setting the preset leaves alone";
+    rig.setReal (ids::amount, 55.0f);
+    EXPECT_TRUE (marked());
+
+    editor = &rig.openEditor();
+    EXPECT_TRUE (editor->body.presetField.modified) << "a reopened editor";
+
+    juce::MemoryBlock saved;
+    rig.processor.getStateInformation (saved);
+    const auto restore = [&] (const juce::MemoryBlock& blob) { rig.processor.setStateInformation (blob.getData(), (int) blob.getSize()); };
+    juce::MemoryBlock fresh;
+    TavrinelProcessor().getStateInformation (fresh);
+    restore (fresh);
+    EXPECT_EQ (rig.processor.getPresetName(), "Default");
+    EXPECT_FALSE (marked());
+
+    restore (saved);
+    EXPECT_TRUE (marked()) << "after the host reloads its session";
+    EXPECT_EQ (editor->body.presetField.displayName, "Warm");
+    rig.setReal (ids::amount, 30.0f);
+    EXPECT_FALSE (marked()) << "back at the preset's values";
+
+    // A session saved before the mark was kept: the name comes back, with nothing to compare against.
+    auto tree = juce::ValueTree::readFromData (static_cast<const char*> (saved.getData()) + 4, saved.getSize() - 4);
+    EXPECT_TRUE (tree.getChildWithProperty ("role", "preset").hasType ("Params"));
+    tree.removeChild (tree.getChildWithProperty ("role", "preset"), nullptr);
+    juce::MemoryOutputStream older;
+    older.write ("TAV2", 4);
+    tree.writeToStream (older);
+    rig.setReal (ids::amount, 55.0f);
+    restore (older.getMemoryBlock());
+    EXPECT_EQ (rig.processor.getPresetName(), "Warm");
+    EXPECT_FALSE (marked());
+}
+
 TEST (EditorPresets, SaveDialogStartsAtALegalName)
 {
     struct Case { const char* name; const char* file; };
