@@ -27,6 +27,14 @@ juce::Image makeGrain()
     }
     return image;
 }
+
+// The move that puts `y` on a whole device pixel in a context of that pixel scale.
+float pixelRowShift (float y, float physicalPixelScale) noexcept
+{
+    // Whole units at scale 1, half units at 2, ...; the panel's transform is never exactly 1.
+    const float pixelsPerUnit = std::max (1.0f, std::round (physicalPixelScale));
+    return std::round (y * pixelsPerUnit) / pixelsPerUnit - y;
+}
 } // namespace
 
 juce::Rectangle<float> outlineRect (juce::Rectangle<float> r) noexcept
@@ -40,13 +48,6 @@ void drawLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<flo
     g.setFont (font (size, true).withExtraKerningFactor (upperCase ? 0.09f : 0.03f));
     g.setColour (colour);
     g.drawText (upperCase ? text.toUpperCase() : text, area, justification, false);
-}
-
-float pixelRowShift (float y, float physicalPixelScale) noexcept
-{
-    // Whole units at scale 1, half units at 2, ...; the panel's transform is never exactly 1.
-    const float pixelsPerUnit = std::max (1.0f, std::round (physicalPixelScale));
-    return std::round (y * pixelsPerUnit) / pixelsPerUnit - y;
 }
 
 void drawTextOnXHeight (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,

@@ -16,9 +16,6 @@ void drawLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<flo
 void drawTextOnXHeight (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                         juce::Justification justification, bool useEllipsis);
 
-// The move that puts `y` on a whole device pixel in a context of that pixel scale.
-float pixelRowShift (float y, float physicalPixelScale) noexcept;
-
 // A sunken well: fill, inner top shadow, dark outline and a faint bottom highlight.
 void drawInset (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius, juce::Colour fill);
 
