@@ -10,6 +10,15 @@ namespace
 {
 constexpr float silenceDb = -90.0f;
 constexpr float resetDb = -120.0f;
+
+// Numbers keep JUCE's crisp hinted digits; "-inf" is placed on its x-height so the "i" keeps its dot apart.
+void drawValue (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)
+{
+    if (text.containsAnyOf ("abcdefghijklmnopqrstuvwxyz"))
+        kesh::ui::drawTextOnXHeight (g, text, area, juce::Justification::centredRight, true);
+    else
+        g.drawText (text, area, juce::Justification::centredRight, true);
+}
 } // namespace
 
 Readout::Readout (TavrinelEngine::Meter& m) : meter (m)
@@ -93,9 +102,9 @@ void Readout::paint (juce::Graphics& g)
 
     g.setFont (kesh::ui::font (14.0f, true));
     g.setColour (truePeakColour (t));
-    g.drawText (levelText (t), valueArea (0, getHeight()), juce::Justification::centredRight, true);
+    drawValue (g, levelText (t), valueArea (0, getHeight()));
     g.setColour (kesh::ui::colours::text);
-    g.drawText (levelText (r), valueArea (1, getHeight()), juce::Justification::centredRight, true);
+    drawValue (g, levelText (r), valueArea (1, getHeight()));
 
     const float labelWidth = std::max (w - 71.0f, 0.0f);
     kesh::ui::drawLabel (g, "TP max", rows[0].withX (61.0f).withWidth (labelWidth), juce::Justification::centredLeft, 10.5f,

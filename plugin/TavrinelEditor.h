@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/ClipPanel.h"
+#include "plugin/SliderUndoSteps.h"
 #include "plugin/TavrinelBody.h"
 
 #include "kesh/AppSettings.h"
@@ -101,9 +102,11 @@ public:
     int tickCount = 0;
     float linkSum = 0.0f;
     bool linkGuard = false;
+    SliderUndoSteps sliderUndoSteps;
 
 private:
     void wireControls();
+    void sliderGestureStarts (const kesh::ui::FineSlider& slider);
     void sizeWindow();
     void closePresetBrowser();
     void refreshSettingsRows();

@@ -17,11 +17,10 @@ void TavrinelEditor::wireControls()
     b.inputKnob.onValueChange = [this] { linkMove (true); };
     b.outputKnob.onValueChange = [this] { linkMove (false); };
 
-    // Each drag of a knob or the softness slider, and each pick of a clipper character, is an undo step of
-    // its own.
-    for (auto* slider : { static_cast<juce::Slider*> (&b.amountKnob.slider), static_cast<juce::Slider*> (&b.inputKnob.slider),
-                          static_cast<juce::Slider*> (&b.outputKnob.slider), static_cast<juce::Slider*> (&clipPanel.softnessSlider) })
-        slider->onDragStart = [this] { beginUndoStep(); };
+    // Each drag of a knob or the softness slider, each scroll and each double-click, and each pick of a
+    // clipper character, is an undo step of its own.
+    for (auto* slider : { &b.amountKnob.slider, &b.inputKnob.slider, &b.outputKnob.slider, &clipPanel.softnessSlider })
+        slider->onDragStart = [this, slider] { sliderGestureStarts (*slider); };
     clipPanel.characterSelector.onChange = [this, pick = clipPanel.characterSelector.onChange] (int index)
     {
         beginUndoStep();
@@ -78,11 +77,20 @@ void TavrinelEditor::flushToUndoHistory()
     processorRef.apvts.copyState();
 }
 
+void TavrinelEditor::sliderGestureStarts (const kesh::ui::FineSlider& slider)
+{
+    const auto timeMs = slider.touchTime.toMilliseconds();
+    if (! sliderUndoSteps.joins (&slider, slider.touch, timeMs))
+        beginUndoStep();
+    sliderUndoSteps.started (&slider, slider.touch, timeMs);
+}
+
 void TavrinelEditor::beginUndoStep()
 {
     // What came before, still waiting for the store's timer, belongs to the previous step.
     flushToUndoHistory();
     processorRef.undoManager.beginNewTransaction();
+    sliderUndoSteps.forget();
 }
 
 void TavrinelEditor::toggleParam (const juce::String& parameterId)

@@ -182,8 +182,17 @@ kesh::ui::SettingsSheet::AboutInfo TavrinelEditor::aboutInfo()
                    "Sound engine designed as a visual patch and compiled to C++." };
     info.linkUrl = TAVRINEL_ABOUT_URL;
     info.linkText = juce::URL (info.linkUrl).getDomain();
-    info.credits = { "Interface set in Open Sans, licensed under the Apache License, Version 2.0.",
-                     juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 ")) + TAVRINEL_COPYRIGHT_YEAR + " Keshware. All rights reserved." };
+    // The small print: the font's licence, the notices of the formats this build makes, the framework, and
+    // the maker's rights last.
+    info.credits = { "Interface set in Open Sans, licensed under the Apache License, Version 2.0." };
+#if JucePlugin_Build_VST3
+    info.credits.add ("VST is a trademark of Steinberg Media Technologies GmbH.");
+#endif
+#if JucePlugin_Build_AU
+    info.credits.add ("Audio Units is a trademark of Apple Inc.");
+#endif
+    info.credits.add ("Built with the JUCE framework.");
+    info.credits.add (juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 ")) + TAVRINEL_COPYRIGHT_YEAR + " Keshware. All rights reserved.");
     return info;
 }
 

@@ -27,6 +27,14 @@ juce::Image makeGrain()
     }
     return image;
 }
+
+// The move that puts `y` on a whole device pixel in a context of that pixel scale.
+float pixelRowShift (float y, float physicalPixelScale) noexcept
+{
+    // Whole units at scale 1, half units at 2, ...; the panel's transform is never exactly 1.
+    const float pixelsPerUnit = std::max (1.0f, std::round (physicalPixelScale));
+    return std::round (y * pixelsPerUnit) / pixelsPerUnit - y;
+}
 } // namespace
 
 juce::Rectangle<float> outlineRect (juce::Rectangle<float> r) noexcept
@@ -40,6 +48,31 @@ void drawLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<flo
     g.setFont (font (size, true).withExtraKerningFactor (upperCase ? 0.09f : 0.03f));
     g.setColour (colour);
     g.drawText (upperCase ? text.toUpperCase() : text, area, justification, false);
+}
+
+void drawTextOnXHeight (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                        juce::Justification justification, bool useEllipsis)
+{
+    if (text.isEmpty() || ! g.clipRegionIntersects (area.getSmallestIntegerContainer()))
+        return;
+
+    const auto font = g.getCurrentFont();
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), useEllipsis);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification);
+    if (glyphs.getNumGlyphs() == 0)
+        return;
+
+    juce::GlyphArrangement x;
+    x.addLineOfText (font, "x", 0.0f, 0.0f);
+    juce::Path xOutline;
+    x.createPath (xOutline);
+    const float xHeightLine = glyphs.getGlyph (0).getBaselineY() + xOutline.getBounds().getY();
+    glyphs.moveRangeOfGlyphs (0, -1, 0.0f, pixelRowShift (xHeightLine, g.getInternalContext().getPhysicalPixelScaleFactor()));
+
+    juce::Path outline;
+    glyphs.createPath (outline);
+    g.fillPath (outline);
 }
 
 void drawInset (juce::Graphics& g, juce::Rectangle<float> r, float c, juce::Colour fill)

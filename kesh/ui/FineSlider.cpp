@@ -27,10 +27,18 @@ void FineSlider::stampInteraction() noexcept
     lastInteractionMs = juce::Time::getMillisecondCounter();
 }
 
+void FineSlider::beginTouch (Touch kind, const juce::MouseEvent& e) noexcept
+{
+    touch = kind;
+    touchTime = e.eventTime;
+}
+
 void FineSlider::mouseDown (const juce::MouseEvent& e)
 {
     stampInteraction();
+    beginTouch (e.getNumberOfClicks() > 1 ? Touch::repeatedPress : Touch::press, e);
     juce::Slider::mouseDown (e);
+    touch = Touch::other;
 
     // An Alt-click reset ends its own gesture inside the press; dragging on from it must not move the value
     // outside a gesture, so the relative drag starts only where the standard press began a drag.
@@ -63,6 +71,15 @@ void FineSlider::mouseUp (const juce::MouseEvent& e)
 void FineSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     stampInteraction();
+    beginTouch (Touch::wheel, e);
     juce::Slider::mouseWheelMove (e, wheel);
+    touch = Touch::other;
+}
+
+void FineSlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    beginTouch (Touch::reset, e);
+    juce::Slider::mouseDoubleClick (e);
+    touch = Touch::other;
 }
 } // namespace kesh::ui

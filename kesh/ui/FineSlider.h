@@ -17,6 +17,19 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+    // What the gesture the slider is starting comes from, so an owner can group gestures (a whole wheel
+    // scroll, a double-click with its presses) into one undo step. Set only while the slider handles the
+    // event; `other` covers every remaining route (accessibility, a value set by code).
+    enum class Touch
+    {
+        other,
+        press,
+        repeatedPress, // a later press of a double- or triple-click
+        wheel,
+        reset // the double-click's return to the default
+    };
 
     // Whether a press starts the relative drag: a plain left press on an enabled rotary or horizontal slider
     // whose standard press handling began a drag (an Alt-click reset or a menu press begins none).
@@ -31,12 +44,15 @@ public:
     juce::uint32 lastInteractionMs = 0;
     juce::Point<float> lastDragPosition;
     double dragProportion = 0.0;
+    Touch touch = Touch::other;
+    juce::Time touchTime; // the event's own time
 
     static constexpr double fineFactor = 0.1;
     static constexpr int minimumLinearTravel = 40;
 
 private:
     void stampInteraction() noexcept;
+    void beginTouch (Touch kind, const juce::MouseEvent& e) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FineSlider)
 };

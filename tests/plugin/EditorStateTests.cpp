@@ -316,6 +316,35 @@ TEST (EditorSettings, RowsCarryTheirTextsKeysAndWidths)
     }
 }
 
+TEST (EditorSettings, AboutPageSmallPrintNamesTheFormatsTheFrameworkAndTheMaker)
+{
+    const auto info = TavrinelEditor::aboutInfo();
+    juce::StringArray expected { "Interface set in Open Sans, licensed under the Apache License, Version 2.0.",
+                                 "VST is a trademark of Steinberg Media Technologies GmbH." };
+#if JucePlugin_Build_AU
+    expected.add ("Audio Units is a trademark of Apple Inc.");
+#endif
+    expected.add ("Built with the JUCE framework.");
+    ASSERT_EQ (info.credits.size(), expected.size() + 1);
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (info.credits[i], expected[i]);
+
+    // The maker's rights with the year of the build, last.
+    const auto rights = info.credits[expected.size()];
+    EXPECT_TRUE (rights.startsWith (juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 "))));
+    EXPECT_TRUE (rights.substring (2, 6).containsOnly ("0123456789")) << rights;
+    EXPECT_EQ (rights.substring (6), " Keshware. All rights reserved.");
+
+    // Above the small print, no company but the maker, no framework and no website.
+    for (auto& line : info.lines)
+        for (auto* name : { "JUCE", "Steinberg", "Apple", "VST", "http", "www", ".com" })
+            EXPECT_FALSE (line.containsIgnoreCase (name)) << line;
+
+    // The card holds every line: the page is laid out whole in the panel.
+    const auto layout = kesh::ui::SettingsSheet::layoutFor (712, 560, 5, true, info.lines.size(), info.credits.size());
+    EXPECT_EQ (layout.card.getHeight(), info.credits.size() * 19 + info.lines.size() * 24 + 211);
+}
+
 TEST (EditorSettings, SizeStepsByTenthsWithinTheFloorAndTheDisplay)
 {
     EditorRig rig;

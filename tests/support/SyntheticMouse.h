@@ -5,11 +5,10 @@
 namespace test
 {
 // A mouse event in a component's own coordinates, as the main mouse source would deliver it, for calling the
-// component's mouse handlers directly; pressed at `pressedAt`.
+// component's mouse handlers directly; pressed at `pressedAt`, happening at `now`.
 inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> at, juce::ModifierKeys mods,
-                                 juce::Point<float> pressedAt, int clicks = 1)
+                                 juce::Point<float> pressedAt, int clicks = 1, juce::Time now = juce::Time::getCurrentTime())
 {
-    const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, juce::MouseInputSource::defaultPressure,
                              juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
                              juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component, &component,
