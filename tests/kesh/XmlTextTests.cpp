@@ -6,6 +6,13 @@
 
 namespace
 {
+struct Case
+{
+    const char* name;
+    juce::String text;
+    bool accepted;
+};
+
 juce::String nested (int levels)
 {
     return juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels);
@@ -13,13 +20,6 @@ juce::String nested (int levels)
 
 TEST (KeshXmlText, AcceptsPlainDocumentsAndRefusesWhatTheParserCannotTakeSafely)
 {
-    struct Case
-    {
-        const char* name;
-        juce::String text;
-        bool accepted;
-    };
-
     const std::vector<Case> cases {
         { "plain document",
           "<?xml version=\"1.0\"?>\r\n<!-- c --><R a=\"&amp;&lt;&#65;&#x42;\" b='x<y'>t &gt; <![CDATA[<&>]]><?pi?><C/>< D ></D></R>", true },
@@ -57,13 +57,6 @@ TEST (KeshXmlText, AcceptsPlainDocumentsAndRefusesWhatTheParserCannotTakeSafely)
 
 TEST (KeshXmlText, BoundsCountAttributesInTheDocumentAndReferencesInOneValue)
 {
-    struct Case
-    {
-        const char* name;
-        juce::String text;
-        bool accepted;
-    };
-
     // At most three attributes in all, at most two references in one value.
     const std::vector<Case> cases {
         { "attributes at the bound", "<R a=\"1\"><C b=\"2\" c=\"3\"/></R>", true },

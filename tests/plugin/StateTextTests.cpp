@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 juce::MemoryBlock bytes (std::size_t size)
@@ -14,6 +16,12 @@ juce::MemoryBlock bytes (std::size_t size)
     return block;
 }
 
+// JUCE's own comparison hands memcmp a null pointer for empty blocks.
+std::string asBytes (const juce::MemoryBlock& block)
+{
+    return block.isEmpty() ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+
 // What JUCE writes comes back byte for byte, up to the cap.
 TEST (StateText, DecodesWhatJuceEncodesUpToTheCap)
 {
@@ -24,7 +32,7 @@ TEST (StateText, DecodesWhatJuceEncodesUpToTheCap)
         const auto original = bytes (size);
         const auto decoded = StateText::decode (original.toBase64Encoding());
         ASSERT_TRUE (decoded.has_value());
-        EXPECT_EQ (*decoded, original);
+        EXPECT_EQ (asBytes (*decoded), asBytes (original));
     }
 }
 
