@@ -154,25 +154,15 @@ void TavrinelProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
         engine.prepare (sampleRate, chunkSize, oversamplingIndexFor (sampleRate));
         workBuffer.setSize (2, chunkSize, false, false, true);
-        preparedLatency = engine.getLatency();
+        latencyHandOver.prepared (engine.getLatency());
     }
     reportLatency();
 }
 
 void TavrinelProcessor::reportLatency()
 {
-    // Telling the host may call straight back into it (a host re-preparing at once), so no lock of ours is held
-    // here. One thread at a time hands the latest latency over; one that finds another at it leaves the new
-    // value to that one, which looks again once the host has been told.
-    while (! reportingLatency.exchange (true, std::memory_order_acquire))
-    {
-        const int latency = preparedLatency.load();
-        setLatencySamples (latency);
-        reportingLatency.store (false, std::memory_order_release);
-
-        if (preparedLatency.load() == latency)
-            return;
-    }
+    // Telling the host may call straight back into it (a host re-preparing at once), so no lock of ours is held.
+    latencyHandOver.report ([this] (int latency) { setLatencySamples (latency); });
 }
 
 int TavrinelProcessor::oversamplingIndexFor (double sampleRate) const noexcept
@@ -311,7 +301,7 @@ void TavrinelProcessor::handleAsyncUpdate()
         suspendProcessing (true);
         lastOsChoice = choice;
         engine.prepare (sampleRate, chunkSize, oversamplingIndexFor (sampleRate));
-        preparedLatency = engine.getLatency();
+        latencyHandOver.prepared (engine.getLatency());
         suspendProcessing (false);
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/LatencyHandOver.h"
 #include "plugin/TavrinelEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -120,8 +121,7 @@ private:
     // these never overlap. The host is told of the new latency after it is released (reportLatency). The audio
     // thread never takes it.
     juce::CriticalSection lifecycleLock;
-    std::atomic<int> preparedLatency { 0 };
-    std::atomic<bool> reportingLatency { false };
+    LatencyHandOver latencyHandOver;
 
 public:
     // A host may save and restore state from a thread of its own while the editor reads and changes the same

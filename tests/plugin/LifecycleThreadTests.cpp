@@ -1,6 +1,7 @@
 // LV2 and VST3 hosts on Linux prepare, release and destroy the processor on threads of their own, while an
 // oversampling change re-prepares the engine on JUCE's message thread. Here the test's main thread is the
 // message thread and a second thread plays the host, after a random short delay.
+#include "plugin/LatencyHandOver.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -120,5 +122,69 @@ TEST (LifecycleThreads, ReleaseWaitsForARunningRepreparation)
         raceWithTheMessageThread (random, [&] { processor->releaseResources(); });
         EXPECT_EQ (processor->engine.getOversamplingFactor(), 16);
     }
+}
+
+#if defined(__SANITIZE_THREAD__)
+constexpr int handOverBatches = 20;
+#else
+constexpr int handOverBatches = 2000;
+#endif
+constexpr int handOversPerBatch = 1000;
+
+// Two threads report at once, as a host's preparation and the message thread's re-preparation can: each
+// prepares a latency of its own on every hand-over of a batch and reports it. Both walk the batch at the same
+// pace, so on many hand-overs one thread's value arrives just as the other finishes telling. Returns how many
+// hand-overs left the host told something other than the last latency prepared.
+int handOversLeftStale (int batches)
+{
+    struct alignas (64) Slot // one cache line each, as two separate processors' hand-overs are
+    {
+        LatencyHandOver handOver;
+        std::atomic<int> told { -1 };
+    };
+    std::vector<Slot> slots (handOversPerBatch);
+    std::atomic<int> arrived { 0 };
+    int stale = 0;
+
+    const auto waitForBoth = [&arrived] (int count)
+    {
+        arrived.fetch_add (1);
+        while (arrived.load() < count)
+            std::this_thread::yield(); // a busy machine may have only one core for both
+    };
+
+    const auto player = [&] (int id)
+    {
+        for (int batch = 0; batch < batches; ++batch)
+        {
+            waitForBoth (6 * batch + 2);
+            for (auto& slot : slots)
+            {
+                slot.handOver.prepared (2 * batch + id + 1);
+                slot.handOver.report ([&slot] (int latency) { slot.told.store (latency, std::memory_order_relaxed); });
+            }
+            waitForBoth (6 * batch + 4);
+
+            if (id == 0)
+                for (auto& slot : slots)
+                {
+                    stale += slot.told.load() != slot.handOver.lastPrepared() ? 1 : 0;
+                    slot.handOver.prepared (0);
+                    slot.told = -1;
+                }
+            waitForBoth (6 * batch + 6);
+        }
+    };
+
+    std::thread other (player, 1);
+    player (0);
+    other.join();
+    return stale;
+}
+
+TEST (LatencyHandOverThreads, TheHostIsLastToldTheLastLatencyPrepared)
+{
+    const int handOvers = handOverBatches * handOversPerBatch;
+    EXPECT_EQ (handOversLeftStale (handOverBatches), 0) << "of " << handOvers << " hand-overs";
 }
 } // namespace
