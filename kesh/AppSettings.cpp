@@ -17,8 +17,10 @@ namespace kesh
 {
 namespace
 {
-// A settings file is a handful of keys; anything far deeper is not ours.
-constexpr int maxSettingsDepth = 8;
+// A settings file is a root with one VALUE (name, val) per key: four names and two attributes an element
+// however many keys it holds, and short values (the writer turns each character outside ASCII into a
+// reference). Anything far past that is not ours, and JUCE's parser would take time growing with its square.
+constexpr XmlBounds settingsXmlBounds { .maxDepth = 8, .maxNames = 64, .maxAttributesPerElement = 64, .maxReferencesPerValue = 1024 };
 
 // Stores on one file each read, merge and rewrite it; one at a time, or a key set by one is lost.
 std::mutex& fileMergeLock()
@@ -76,7 +78,7 @@ FileStatus load (const juce::File& file, OrderedKeys& into)
         case files::ReadStatus::text:       break;
     }
 
-    const auto xml = parseXmlText (text, maxSettingsDepth);
+    const auto xml = parseXmlText (text, settingsXmlBounds);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PROPERTIES"))
         return FileStatus::unparseable;

@@ -1,13 +1,16 @@
 #include "kesh/XmlText.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace kesh
 {
 namespace
 {
 // Walks the text the way JUCE's parser will, without recursion, and gives up on anything the parser
-// would only get through by error recovery. Passing text therefore parses with bounded depth.
+// would only get through by error recovery. Passing text therefore parses with bounded depth. The
+// counting bounds are kept in one pass too: names go into a hash set that stops growing at its bound.
 class PlainXmlCheck
 {
 public:
@@ -21,6 +24,9 @@ public:
         return elements();
     }
 
+    // Whether the text was given up for passing a counting bound.
+    bool crowded = false;
+
 private:
     using Ptr = juce::String::CharPointerType;
 
@@ -28,8 +34,13 @@ private:
     XmlBounds bounds;
     int depth = 0;
     int attributes = 0;
+    std::unordered_set<std::string_view> names;
 
-    static bool within (int count, int bound) noexcept { return bound <= 0 || count <= bound; }
+    bool within (int count, int bound) noexcept
+    {
+        crowded = bound > 0 && count > bound;
+        return ! crowded;
+    }
 
     static bool isNameChar (juce::juce_wchar c) noexcept
     {
@@ -81,10 +92,19 @@ private:
         }
     }
 
-    void skipName() noexcept
+    // Moves past a name (at least one character is there), counting it when it is new.
+    bool name()
     {
+        const auto* start = p.getAddress();
+
         while (isNameChar (*p))
             ++p;
+
+        if (bounds.maxNames <= 0)
+            return true;
+
+        names.emplace (start, (size_t) (p.getAddress() - start));
+        return within ((int) names.size(), bounds.maxNames);
     }
 
     bool digits (int base, int maxDigits, juce::int64& value) noexcept
@@ -180,9 +200,10 @@ private:
         if (! isNameChar (*p) && (! skipSpace() || ! isNameChar (*p)))
             return false;
 
-        skipName();
+        if (! name())
+            return false;
 
-        for (;;)
+        for (int attributesHere = 1;; ++attributesHere)
         {
             if (! skipSpace())
                 return false;
@@ -201,10 +222,9 @@ private:
                 return true;
             }
 
-            if (! isNameChar (*p) || ! within (++attributes, bounds.maxAttributes))
+            if (! isNameChar (*p) || ! within (++attributes, bounds.maxAttributes)
+                || ! within (attributesHere, bounds.maxAttributesPerElement) || ! name())
                 return false;
-
-            skipName();
 
             if (! skipSpace() || *p != '=')
                 return false;
@@ -306,9 +326,15 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, int ma
     return parseXmlText (text, bounds);
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, const XmlBounds& bounds)
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, const XmlBounds& bounds, bool* crowded)
 {
-    if (! PlainXmlCheck (text, bounds).document())
+    PlainXmlCheck check (text, bounds);
+    const bool plain = check.document();
+
+    if (crowded != nullptr)
+        *crowded = ! plain && check.crowded;
+
+    if (! plain)
         return {};
 
     return juce::parseXML (text);

@@ -12,15 +12,19 @@ namespace kesh
 // Returns null for refused or malformed text.
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, int maxDepth = 32);
 
-// Further bounds for documents that only ever hold a few attributes (0: no bound). JUCE's parser pools
-// every attribute name in one sorted array and appends to a value once per character reference,
-// re-measuring it each time; both cost time growing with the square of what a crowded document holds.
+// Further bounds for documents of a known form (0: no bound). JUCE's parser keeps every tag and attribute name in
+// one process-wide sorted array, inserting each new one in place, and appends to a value once per character
+// reference, re-measuring it each time; both cost time growing with the square of what a crowded document holds.
 struct XmlBounds
 {
     int maxDepth = 32;
-    int maxAttributes = 0;         // in the whole document
+    int maxNames = 0;      // distinct tag and attribute names in the whole document
+    int maxAttributes = 0; // in the whole document
+    int maxAttributesPerElement = 0;
     int maxReferencesPerValue = 0; // character and entity references in one attribute value
 };
 
-std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, const XmlBounds& bounds);
+// As above; when crowded is given, it tells whether the text was refused for passing one of the counting bounds
+// (names, attributes or references) rather than for not being a plain document.
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, const XmlBounds& bounds, bool* crowded = nullptr);
 } // namespace kesh

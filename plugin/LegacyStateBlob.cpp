@@ -14,6 +14,11 @@ std::uint32_t readWord (const unsigned char* p) noexcept
     return std::uint32_t (p[0]) | (std::uint32_t (p[1]) << 8) | (std::uint32_t (p[2]) << 16) | (std::uint32_t (p[3]) << 24);
 }
 
+// The older product's XML: a menu of items (label, tick) and two slots of PARAM children (id, value), so a
+// handful of names, two attributes an element and values of a few characters. Anything far past that is no
+// state it wrote, and JUCE's parser would take time growing with its square.
+constexpr kesh::XmlBounds legacyXmlBounds { .maxNames = 256, .maxAttributesPerElement = 64, .maxReferencesPerValue = 256 };
+
 // Strings the reader drops are never looked at; the others must be valid UTF-8 or read as empty.
 bool isKept (int index) noexcept
 {
@@ -49,8 +54,16 @@ std::optional<LegacyStateBlob> LegacyStateBlob::parse (const void* data, std::si
 
     blob.presetNameA = strings[0];
     blob.presetNameB = strings[1];
-    blob.menu = kesh::parseXmlText (strings[4]);
-    blob.slotA = kesh::parseXmlText (strings[7]);
-    blob.slotB = kesh::parseXmlText (strings[8]);
+
+    // Text that is not XML is a damaged field, read as missing; crowded XML is no state of ours at all.
+    for (auto [index, xml] : { std::pair { 4, &blob.menu }, std::pair { 7, &blob.slotA }, std::pair { 8, &blob.slotB } })
+    {
+        bool crowded = false;
+        *xml = kesh::parseXmlText (strings[(size_t) index], legacyXmlBounds, &crowded);
+
+        if (crowded)
+            return std::nullopt;
+    }
+
     return blob;
 }

@@ -9,8 +9,9 @@
 // zero-ended UTF-8 strings, among them the two slots' preset names, the old oversampling menu and
 // the two slots' parameter XML. Parsing does not touch any processor. Each field stands on its own: a
 // name that is not valid UTF-8 reads as empty, and text that is not a plain XML document (empty, broken,
-// not UTF-8, or refused by the bounded XML check) gives no element, which the reader treats as that
-// field's absence. Only data shorter than the fixed header is refused.
+// not UTF-8, nested too deep or with a document type) gives no element, which the reader treats as that
+// field's absence. Refused are only data shorter than the fixed header, and data whose XML holds more
+// names, attributes or references than the older product ever wrote.
 class LegacyStateBlob
 {
 public:

@@ -1,6 +1,8 @@
 // The built VST3 bundle through JUCE's own VST3 hosting, as a host would load it.
 #include "Vst3Loading.h"
+#include "support/CrowdedXml.h"
 #include "support/StateMutations.h"
+#include "support/ThreadTime.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -224,6 +226,35 @@ TEST (Vst3Host, NonFiniteValueInAStoreChildOfAnotherTypeReachesNoParameter)
     EXPECT_EQ (plugin->getParameters()[3]->getValue(), inputGain);
     EXPECT_TRUE (parametersSane (*plugin));
     EXPECT_TRUE (storedValuesFinite (blobIn (componentStateOf (*plugin))));
+}
+
+// The older two-slot form whose current slot holds one element of 150,000 names: far more than that product
+// ever wrote, so the bundle refuses it before JUCE's parser would spend seconds on it, and nothing changes.
+TEST (Vst3Host, OlderFormStateWithCrowdedXmlChangesNothing)
+{
+    auto plugin = loadTavrinel (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    const auto other = R"(<S><PARAM id="tavrinel" value="90"/></S>)";
+
+    struct Case { const char* name; Bytes slotB; bool applied; };
+    const Case cases[] = {
+        { "plain", R"(<S><PARAM id="ClipKnee" value="90"/></S>)", true },
+        { "crowded", "<S>" + crowdedXml::oneCrowdedElement ("PARAM", 150000) + "</S>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        makeBusy (*plugin);
+        const auto before = componentStateOf (*plugin);
+
+        const auto started = testTime::threadCpuMs();
+        setComponentState (*plugin, olderForm (true, {}, other, c.slotB) + trailer (0));
+        const auto ms = testTime::threadCpuMs() - started;
+
+        EXPECT_EQ (componentStateOf (*plugin) != before, c.applied);
+        EXPECT_LT (ms, 500.0);
+    }
 }
 
 // The processor's own state fuzz, through the wrapper as a host drives it: damaged blobs, store children of

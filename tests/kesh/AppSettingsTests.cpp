@@ -1,6 +1,7 @@
 #include "kesh/AppSettings.h"
 #include "DroppedPrivileges.h"
 #include "ScratchFolder.h"
+#include "support/CrowdedXml.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,12 @@ TEST_F (KeshAppSettings, BrokenFileGivesDefaultsAndIsKeptAsideBeforeItIsRewritte
     };
 
     const std::string deep = "<PROPERTIES>" + juce::String::repeatedString ("<a>", 100000).toStdString();
+    // Under the size limit, but far more names or references than a settings file holds: JUCE's parser would
+    // take seconds over them.
+    const auto crowded = [] (const std::string& values) {
+        return "<PROPERTIES><VALUE name=\"uiScale\" val=\"2\"/>" + values + "</PROPERTIES>";
+    };
+    const auto wideReferences = juce::String::repeatedString ("&#x10000;", 115000).toStdString();
     std::string binary (4096, '\0');
     std::mt19937 random (7);
     for (auto& c : binary)
@@ -232,6 +239,10 @@ TEST_F (KeshAppSettings, BrokenFileGivesDefaultsAndIsKeptAsideBeforeItIsRewritte
         { "recursive entity", [] { return std::string (R"(<!DOCTYPE PROPERTIES [<!ENTITY e "&e;&e;">]><PROPERTIES><VALUE name="uiScale" val="&e;"/></PROPERTIES>)"); }, true },
         { "entity from another file", [] { return std::string (R"(<!DOCTYPE PROPERTIES SYSTEM "other.dtd"><PROPERTIES><VALUE name="uiScale" val="&k;"/></PROPERTIES>)"); }, true },
         { "binary", [&] { return binary; }, true },
+        { "one element of 150,000 names", [&] { return crowded (crowdedXml::oneCrowdedElement ("VALUE", 150000)); }, true },
+        { "100,000 elements of distinct tags", [&] { return crowded (crowdedXml::distinctTags (100000)); }, true },
+        { "60,000 elements of one distinct attribute each", [&] { return crowded (crowdedXml::oneDistinctAttributeEach ("VALUE", 60000)); }, true },
+        { "115,000 references in one value", [&] { return crowded ("<VALUE name=\"k\" val=\"" + wideReferences + "\"/>"); }, true },
         { "oversized", [] { return "<PROPERTIES><VALUE name=\"uiScale\" val=\"2\"/><VALUE name=\"pad\" val=\"" + std::string (2 << 20, 'x') + "\"/></PROPERTIES>"; }, true },
         { "not xml, and the file can't be kept aside", [] { return std::string ("uiScale=2"); }, false, true },
     };

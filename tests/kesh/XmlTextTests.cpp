@@ -1,7 +1,10 @@
 #include "kesh/XmlText.h"
+#include "support/CrowdedXml.h"
+#include "support/ThreadTime.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -47,12 +50,28 @@ TEST (KeshXmlText, AcceptsPlainDocumentsAndRefusesWhatTheParserCannotTakeSafely)
     {
         SCOPED_TRACE (c.name);
         EXPECT_EQ (kesh::parseXmlText (c.text, 4) != nullptr, c.accepted);
+        bool crowded = true;
+        kesh::parseXmlText (c.text, kesh::XmlBounds { .maxDepth = 4 }, &crowded);
+        EXPECT_FALSE (crowded) << "depth and form are no counting bounds";
     }
 
     const auto xml = kesh::parseXmlText (cases[0].text, 4);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("a"), "&<AB");
     EXPECT_EQ (xml->getNumChildElements(), 4); // two text runs, C and D
+}
+
+// Each case under the bounds given, and without them; what the bounds refuse is reported as crowded.
+void expectBounded (const std::vector<Case>& cases, const kesh::XmlBounds& bounds)
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        bool crowded = c.accepted;
+        EXPECT_EQ (kesh::parseXmlText (c.text, bounds, &crowded) != nullptr, c.accepted);
+        EXPECT_EQ (crowded, ! c.accepted);
+        EXPECT_NE (kesh::parseXmlText (c.text), nullptr) << "no bound unless asked for";
+    }
 }
 
 TEST (KeshXmlText, BoundsCountAttributesInTheDocumentAndReferencesInOneValue)
@@ -67,13 +86,62 @@ TEST (KeshXmlText, BoundsCountAttributesInTheDocumentAndReferencesInOneValue)
         { "references in text not counted", "<R>&amp;&amp;&amp;&amp;</R>", true },
     };
 
-    const kesh::XmlBounds bounds { 4, 3, 2 };
+    expectBounded (cases, { .maxDepth = 4, .maxAttributes = 3, .maxReferencesPerValue = 2 });
+}
 
-    for (const auto& c : cases)
+TEST (KeshXmlText, BoundsCountDistinctNamesInTheDocumentAndAttributesOnOneElement)
+{
+    // At most four distinct names, at most two attributes on one element.
+    const std::vector<Case> cases {
+        { "names at the bound, each used again", "<R a=\"1\"><C a=\"2\" b=\"3\"/><C b=\"\"/></R>", true },
+        { "a new tag name past the bound", "<R a=\"1\"><C a=\"2\" b=\"3\"/><D/></R>", false },
+        { "a new attribute name past the bound", "<R a=\"1\"><C a=\"2\" b=\"3\"/><C c=\"4\"/></R>", false },
+        { "names differing only in case", "<R a=\"1\" A=\"2\"><r/><C/></R>", false },
+        { "the declaration not counted", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R><C a=\"1\" b=\"2\"></C></R>", true },
+        { "an element past its attribute bound", "<R a=\"1\" b=\"2\" c=\"3\"/>", false },
+        { "one name repeated on an element past the bound", "<R a=\"1\" a=\"2\" a=\"3\"/>", false },
+    };
+
+    expectBounded (cases, { .maxNames = 4, .maxAttributesPerElement = 2 });
+}
+
+// As a settings file is read. A file of 30,000 keys is parsed in full, in time linear in its size; a crowded one
+// must be refused before JUCE's parser sees it, so in far less time than that, where the parser would take
+// seconds.
+TEST (KeshXmlText, CrowdedDocumentsAreRefusedAtOnceWhileThirtyThousandKeysLoad)
+{
+    using namespace crowdedXml;
+    const kesh::XmlBounds bounds { .maxDepth = 8, .maxNames = 64, .maxAttributesPerElement = 64, .maxReferencesPerValue = 1024 };
+    const auto settings = [] (const std::string& values) { return juce::String ("<PROPERTIES>" + values + "</PROPERTIES>"); };
+
+    std::string keys, wide;
+    for (int i = 0; i < 30000; ++i)
+        keys += "<VALUE name=\"k" + std::to_string (i) + "\" val=\"1\"/>";
+    for (int i = 0; i < 115000; ++i)
+        wide += "&#x10000;";
+
+    const auto started = testTime::threadCpuMs();
+    const auto plain = kesh::parseXmlText (settings (keys), bounds);
+    const auto plainMs = testTime::threadCpuMs() - started;
+    ASSERT_NE (plain, nullptr);
+    EXPECT_EQ (plain->getNumChildElements(), 30000);
+
+    const std::vector<std::pair<const char*, juce::String>> crowded {
+        { "one element of 150,000 names", settings (oneCrowdedElement ("VALUE", 150000)) },
+        { "100,000 elements of distinct tags", settings (distinctTags (100000)) },
+        { "60,000 elements of one distinct attribute each", settings (oneDistinctAttributeEach ("VALUE", 60000)) },
+        { "115,000 references in one value", settings ("<VALUE name=\"k\" val=\"" + wide + "\"/>") },
+    };
+
+    for (const auto& [name, text] : crowded)
     {
-        SCOPED_TRACE (c.name);
-        EXPECT_EQ (kesh::parseXmlText (c.text, bounds) != nullptr, c.accepted);
-        EXPECT_NE (kesh::parseXmlText (c.text), nullptr) << "no bound unless asked for";
+        SCOPED_TRACE (name);
+        bool wasCrowded = false;
+        const auto start = testTime::threadCpuMs();
+        EXPECT_EQ (kesh::parseXmlText (text, bounds, &wasCrowded), nullptr);
+        const auto ms = testTime::threadCpuMs() - start;
+        EXPECT_TRUE (wasCrowded);
+        EXPECT_LT (ms, plainMs) << "refused in " << ms << " ms; 30,000 keys parsed in " << plainMs << " ms";
     }
 }
 } // namespace

@@ -1,4 +1,6 @@
 #include "StateTestSupport.h"
+#include "support/CrowdedXml.h"
+#include "support/ThreadTime.h"
 
 #include <gtest/gtest.h>
 
@@ -153,4 +155,37 @@ TEST_F (LegacyState, DataShorterThanTheHeaderOrPastTheCapChangesNothing)
         apply (blob);
         EXPECT_EQ (blobOf (processor), before) << blob.size() << " bytes";
     }
+}
+
+// XML far more crowded than the older product ever wrote, in any of the three fields, makes the whole state no
+// state of ours: it is refused before JUCE's parser would spend seconds on it, and nothing changes.
+TEST_F (LegacyState, CrowdedXmlInAnyFieldRefusesTheWholeStateAtOnce)
+{
+    using namespace crowdedXml;
+    const std::pair<const char*, std::string> shapes[] = {
+        { "one element of 150,000 names", "<S>" + oneCrowdedElement ("PARAM", 150000) + "</S>" },
+        { "100,000 elements of distinct tags", "<S>" + distinctTags (100000) + "</S>" },
+        { "60,000 elements of one distinct attribute each", "<S>" + oneDistinctAttributeEach ("PARAM", 60000) + "</S>" },
+        { "115,000 references in one value", "<S><PARAM id=\"tavrinel\" value=\"" + juce::String::repeatedString ("&#x10000;", 115000).toStdString() + "\"/></S>" },
+    };
+    const std::pair<const char*, std::string Legacy::*> fields[] = {
+        { "menu", &Legacy::menu }, { "other slot", &Legacy::slotA }, { "current slot", &Legacy::slotB }
+    };
+
+    for (const auto& [shape, xml] : shapes)
+        for (const auto& [field, member] : fields)
+        {
+            SCOPED_TRACE (std::string (shape) + " in the " + field);
+            SetUp();
+            const auto before = blobOf (processor);
+            Legacy legacy;
+            legacy.*member = xml;
+
+            const auto started = testTime::threadCpuMs();
+            apply (legacy.bytes());
+            const auto ms = testTime::threadCpuMs() - started;
+
+            EXPECT_EQ (blobOf (processor), before);
+            EXPECT_LT (ms, 200.0);
+        }
 }

@@ -215,6 +215,7 @@ TEST_F (PresetFiles, CrowdedFilesCostTimeLinearInTheirSize)
     const auto attribute = [] (int number) { return " p" + std::to_string (1000000 + number) + "=\"1\""; };
     const Unit ascending = [&] (int i, int) { return attribute (i); };
     const Unit descending = [&] (int i, int count) { return attribute (count - i); };
+    const Unit descendingTags = [] (int i, int count) { return "<p" + std::to_string (1000000 + count - i) + "/>"; };
     const auto repeated = [] (std::string text) { return Unit ([text] (int, int) { return text; }); };
 
     struct Shape { const char* name; bool sealed; std::string head; Unit unit; std::string tail; bool loads; };
@@ -224,6 +225,7 @@ TEST_F (PresetFiles, CrowdedFilesCostTimeLinearInTheirSize)
         { "attributes, descending names", false, plainHead, descending, "/></TavrinelPreset>", false },
         { "references in one value", false, plainHead + " note=\"", repeated ("&amp;"), "\"/></TavrinelPreset>", false },
         { "elements", false, plainHead + ">", repeated ("<p/>"), "</Params></TavrinelPreset>", true },
+        { "elements, descending distinct names", false, plainHead + ">", descendingTags, "</Params></TavrinelPreset>", false },
         { "references in text", false, plainHead + ">", repeated ("&amp;"), "</Params></TavrinelPreset>", true },
         { "comments", false, "<TavrinelPreset>", repeated ("<!---->"), "<Params tavrinel=\"40\"/></TavrinelPreset>", true },
         { "sealed, attributes", true, "<PRESET><PARAM id=\"tavrinel\" value=\"40\"", descending, "/></PRESET>", false },

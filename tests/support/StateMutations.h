@@ -103,6 +103,20 @@ inline Bytes withForeignStoreChildren (juce::Random& random, const Bytes& blob)
     return { static_cast<const char*> (out.getData()), out.getDataSize() };
 }
 
+// The older two-slot form with slot B current: the header (bypass byte, slot words 0 and 1), then its nine
+// strings, of which the first two name the slots' presets and the fifth, eighth and ninth hold XML.
+inline Bytes olderForm (bool bypass, const Bytes& menu, const Bytes& slotA, const Bytes& slotB)
+{
+    Bytes out ("OLD!", 4);
+    out += bypass ? '\1' : '\0';
+    out += Bytes (8, '\0') + Bytes ("\1\0\0\0", 4);
+
+    for (const auto& s : { Bytes ("A"), Bytes ("B"), Bytes(), Bytes(), menu, Bytes(), Bytes(), slotA, slotB })
+        out += s + '\0';
+
+    return out;
+}
+
 // True when every value in the store child of a current-form blob is finite as a number.
 inline bool storedValuesFinite (const Bytes& blob)
 {
