@@ -16,7 +16,7 @@ namespace
 namespace ids = ParameterIds;
 
 enum class Control { amount, input, softness };
-enum class Move { wheel, drag, doubleClick, toggle, accessibility, typedAmount };
+enum class Move { wheel, drag, doubleClick, toggle, accessibility, typed };
 
 // A gesture after `pauseMs` of the message loop.
 struct Gesture
@@ -66,7 +66,7 @@ public:
             case Move::doubleClick: doubleClick (s); break;
             case Move::toggle: editor.toggleParam (ids::bypass); break;
             case Move::accessibility: setAsAccessibilityDoes (s); break;
-            case Move::typedAmount: editor.body.amountBox.setText ("70", juce::sendNotificationSync); break;
+            case Move::typed: type (g.control); break;
         }
         last = juce::Time::getCurrentTime();
     }
@@ -79,6 +79,13 @@ private:
         test::runFor (ms);
         if (ms < SliderUndoSteps::wheelPauseMs && (juce::Time::getCurrentTime() - last).inMilliseconds() >= lateMs)
             late = true;
+    }
+
+    // A value typed into the amount box or a knob's value box and committed.
+    void type (Control c)
+    {
+        auto& box = c == Control::amount ? editor.body.amountBox : editor.body.inputKnob.valueBox;
+        box.setText ("12", juce::sendNotificationSync);
     }
 
     static juce::MouseEvent event (juce::Slider& s, juce::Point<float> at, juce::ModifierKeys mods, int clicks)
@@ -272,7 +279,8 @@ INSTANTIATE_TEST_SUITE_P (Mixed, EditorUndoSteps,
                                              Case { "aScrollRightAfterADrag", { { { drag, amount, 0 } }, scroll (amount, 3, 50, 50) } },
                                              Case { "aDragRightAfterAScroll", { scroll (amount, 3, 50), { { drag, amount, 50 } } } },
                                              Case { "aScrollThenADoubleClick", { scroll (input, 3, 50), { { doubleClick, input, 100 } } } },
-                                             // A typed amount makes no step of its own: it joins the one before.
-                                             Case { "aScrollThenATypedAmount", { scroll (amount, 3, 50) + Step { { typedAmount, amount, 50 } } } }),
+                                             // A typed value makes no step of its own: it joins the one before.
+                                             Case { "aScrollThenATypedAmount", { scroll (amount, 3, 50) + Step { { typed, amount, 50 } } } },
+                                             Case { "aScrollThenATypedInputGain", { scroll (input, 3, 50) + Step { { typed, input, 50 } } } }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace
