@@ -23,8 +23,10 @@ ClipPanel::ClipPanel (juce::AudioProcessorValueTreeState& state)
 
     softnessSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     softnessSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    softnessAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, ParameterIds::clipKnee,
-                                                                                                  softnessSlider);
+    // No undo step of its own per gesture: the editor groups the slider's gestures into steps, as it opens the
+    // steps of the character picks.
+    if (auto* knee = parameters.getParameter (ParameterIds::clipKnee))
+        softnessAttachment = std::make_unique<juce::SliderParameterAttachment> (*knee, softnessSlider, nullptr);
     softnessSlider.setDoubleClickReturnValue (true, 50.0, juce::ModifierKeys::altModifier);
     softnessSlider.setTooltip ("Softness: 0 = hard clip at 0 dBFS. Higher values start rounding the peaks earlier, up to 3 dB "
                                "below the ceiling (6 dB for Transformer). Double-click: 50.");

@@ -39,7 +39,7 @@ public:
     juce::AudioProcessorValueTreeState& parameters;
     kesh::ui::Segmented characterSelector;
     kesh::ui::FineSlider softnessSlider;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> softnessAttachment;
+    std::unique_ptr<juce::SliderParameterAttachment> softnessAttachment;
     juce::Rectangle<int> cardArea, characterCaptionArea, softnessCaptionArea;
     int caretX = 0;
     juce::String kneeText;

@@ -16,6 +16,9 @@ namespace
 {
 constexpr float dbMarks[] = { 6.0f, 0.0f, -6.0f, -12.0f, -20.0f, -30.0f, -40.0f, -60.0f };
 
+// The editor groups the knobs' gestures into undo steps (a whole wheel scroll is one).
+constexpr auto stepsByEditor = kesh::ui::Knob::UndoSteps::byOwner;
+
 juce::String markText (float db)
 {
     const int whole = juce::roundToInt (db);
@@ -25,9 +28,9 @@ juce::String markText (float db)
 
 TavrinelBody::TavrinelBody (TavrinelEditor& owner)
     : editor (owner),
-      amountKnob (owner.processorRef.apvts, ParameterIds::amount, {}, false, true),
-      inputKnob (owner.processorRef.apvts, ParameterIds::inputGain, "Input", true, false),
-      outputKnob (owner.processorRef.apvts, ParameterIds::outputGain, "Output", true, false),
+      amountKnob (owner.processorRef.apvts, ParameterIds::amount, {}, false, true, stepsByEditor),
+      inputKnob (owner.processorRef.apvts, ParameterIds::inputGain, "Input", true, false, stepsByEditor),
+      outputKnob (owner.processorRef.apvts, ParameterIds::outputGain, "Output", true, false, stepsByEditor),
       inLevelMeter (owner.processorRef.engine.inputMeter),
       outLevelMeter (owner.processorRef.engine.outputMeter),
       inReadout (owner.processorRef.engine.inputMeter),

@@ -18,7 +18,8 @@ void TavrinelEditor::wireControls()
     b.outputKnob.onValueChange = [this] { linkMove (false); };
 
     // Each drag of a knob or the softness slider, each scroll and each double-click, and each pick of a
-    // clipper character, is an undo step of its own.
+    // clipper character, is an undo step of its own. The sliders' attachments open no steps: they open here
+    // alone, after the grouping.
     for (auto* slider : { &b.amountKnob.slider, &b.inputKnob.slider, &b.outputKnob.slider, &clipPanel.softnessSlider })
         slider->onDragStart = [this, slider] { sliderGestureStarts (*slider); };
     clipPanel.characterSelector.onChange = [this, pick = clipPanel.characterSelector.onChange] (int index)

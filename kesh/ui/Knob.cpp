@@ -18,7 +18,7 @@ constexpr int boxGap = 4;
 } // namespace
 
 Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, const juce::String& captionText,
-            bool bipolar, bool main)
+            bool bipolar, bool main, UndoSteps undoSteps)
     : caption (captionText)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -34,7 +34,8 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     param = state.getParameter (parameterID);
     if (param != nullptr)
     {
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterID, slider);
+        auto* undoManager = undoSteps == UndoSteps::perGesture ? state.undoManager : nullptr;
+        attachment = std::make_unique<juce::SliderParameterAttachment> (*param, slider, undoManager);
         slider.setDoubleClickReturnValue (true, param->convertFrom0to1 (param->getDefaultValue()),
                                           juce::ModifierKeys::altModifier);
     }

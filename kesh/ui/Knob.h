@@ -22,8 +22,17 @@ public:
         juce::Rectangle<int> slider, valueBox, caption;
     };
 
+    // Who opens the undo step of a gesture on the knob: the attachment, one new transaction in the store's undo
+    // manager per gesture, or the knob's owner, which groups gestures (say, all notches of one wheel scroll) and
+    // opens the steps itself from the slider's onDragStart. The values go into the store's undo history either way.
+    enum class UndoSteps
+    {
+        perGesture,
+        byOwner
+    };
+
     Knob (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, const juce::String& caption,
-          bool bipolar, bool main);
+          bool bipolar, bool main, UndoSteps undoSteps = UndoSteps::perGesture);
     ~Knob() override;
 
     void paint (juce::Graphics& g) override;
@@ -45,7 +54,7 @@ public:
     ValueBox valueBox;
     juce::Rectangle<int> captionArea;
     juce::RangedAudioParameter* param = nullptr;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<juce::SliderParameterAttachment> attachment;
 
     static constexpr int mainSensitivity = 320;
     static constexpr int smallSensitivity = 240;

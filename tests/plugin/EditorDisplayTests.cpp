@@ -1,6 +1,9 @@
 // The editor in a real window on a display: keyboard focus and Escape, the preset list closing when focus
-// leaves it, tooltips, and opening, resizing and closing the window. Run under a virtual display.
+// leaves it, tooltips, real wheel events and their undo steps, and opening, resizing and closing the window.
+// Run under a virtual display.
 #include "EditorRig.h"
+#include "plugin/ParameterIds.h"
+#include "support/FakePointer.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +145,69 @@ TEST_F (EditorOnDisplay, TooltipAppearsAfterTheDelay)
     }
     EXPECT_TRUE (waitFor ([&] { return editor.tooltipWindow->isVisible(); }));
     EXPECT_EQ (editor.tooltipWindow->getTipFor (editor.body.linkButton), editor.body.linkButton.getTooltip());
+}
+
+// Notches of a real mouse wheel on the main knob, from the window system with the loop running between them:
+// a scroll is one undo step however many notches it has, a scroll a second later is the next step.
+TEST_F (EditorOnDisplay, AWheelScrollIsOneUndoStep)
+{
+    test::FakePointer pointer;
+    if (! pointer.available())
+        GTEST_SKIP() << "no test extension on the display";
+
+    EditorRig rig;
+    rig.setReal (ParameterIds::amount, 30.0f);
+    WindowedEditor window (rig);
+    auto& editor = window.editor;
+    auto& undo = rig.processor.undoManager;
+    editor.flushToUndoHistory();
+    undo.clearUndoHistory();
+
+    const auto& knob = editor.body.amountKnob.slider;
+    pointer.moveTo (juce::Desktop::getInstance().getDisplays().logicalToPhysical (knob.getScreenBounds().getCentre()));
+    runFor (200);
+
+    // A loaded machine may sleep past the editor's pause between the notches of one scroll.
+    bool late = false;
+    const auto scroll = [&] (int notches, int apartMs)
+    {
+        for (int i = 0; i < notches; ++i)
+        {
+            const auto sent = juce::Time::getMillisecondCounter();
+            pointer.wheelNotch (true);
+            runFor (apartMs);
+            late = late || juce::Time::getMillisecondCounter() - sent >= (juce::uint32) SliderUndoSteps::wheelPauseMs - 50;
+        }
+    };
+    const auto amount = [&] { return rig.raw (ParameterIds::amount); };
+    const auto steps = [&]
+    {
+        editor.flushToUndoHistory();
+        return undo.getUndoDescriptions().size();
+    };
+
+    // Each notch moves the amount by 3; a busy server may give two notches one time, and the knob takes one.
+    scroll (10, 90);
+    waitFor ([&] { return amount() >= 60.0f; }, 1000);
+    const float afterFirst = amount();
+    EXPECT_GT (afterFirst, 30.0f);
+    if (late)
+        GTEST_SKIP() << "the machine could not keep the spacing of the notches";
+    EXPECT_EQ (steps(), 1);
+
+    runFor (1000);
+    scroll (5, 90);
+    waitFor ([&] { return amount() >= afterFirst + 15.0f; }, 1000);
+    EXPECT_GT (amount(), afterFirst);
+    if (late)
+        GTEST_SKIP() << "the machine could not keep the spacing of the notches";
+    EXPECT_EQ (steps(), 2);
+
+    editor.undoStep (false);
+    EXPECT_FLOAT_EQ (amount(), afterFirst);
+    editor.undoStep (false);
+    EXPECT_FLOAT_EQ (amount(), 30.0f);
+    EXPECT_FALSE (undo.canUndo());
 }
 
 TEST_F (EditorOnDisplay, OpensResizesAlongItsAspectAndCloses)

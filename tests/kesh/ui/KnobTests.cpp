@@ -256,6 +256,37 @@ TEST_F (KnobTest, DragsRelativelyWithOneGesturePerDrag)
     EXPECT_EQ (small->valueBox.getText(), parameter ("gain").getCurrentValueAsText());
 }
 
+// On its own a knob makes each gesture an undo step; bound for an owner that groups gestures it opens none, and
+// its values still go into the store's undo history, in whatever step the owner has open.
+TEST_F (KnobTest, OpensAnUndoStepPerGestureUnlessItsOwnerDoes)
+{
+    struct Case
+    {
+        Knob::UndoSteps undoSteps;
+        int steps;
+    };
+    for (const auto& c : { Case { Knob::UndoSteps::perGesture, 2 }, Case { Knob::UndoSteps::byOwner, 1 } })
+    {
+        set ("amount", 10.0f);
+        store.state.copyState(); // writes the value into the tree, as the store's timer does
+        store.undoManager.clearUndoHistory();
+        Knob k (store.state, "amount", "Caption", false, true, c.undoSteps);
+        k.setSize (248, 264);
+
+        const Point centre (124, 124);
+        drag (k.slider, centre, { 32, 0 });
+        store.state.copyState();
+        drag (k.slider, centre, { 32, 0 });
+        store.state.copyState();
+        EXPECT_FLOAT_EQ (raw ("amount"), 30.0f);
+        EXPECT_EQ (store.undoManager.getUndoDescriptions().size(), c.steps) << (int) c.undoSteps;
+
+        while (store.undoManager.undo())
+            ;
+        EXPECT_FLOAT_EQ (raw ("amount"), 10.0f) << (int) c.undoSteps;
+    }
+}
+
 TEST_F (KnobTest, PressingARotaryKnobDoesNotMoveIt)
 {
     set ("amount", 37.0f);

@@ -1,0 +1,286 @@
+// Which of the user's slider gestures form one undo step, met as a host meets the editor: every event carries
+// its real time and the message loop runs between events at the user's spacing, so the store's timer writes
+// the values into the undo history as they come and the editor's own timer ticks.
+#include "EditorRig.h"
+
+#include "plugin/ParameterIds.h"
+#include "support/MessageLoop.h"
+#include "support/SyntheticMouse.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+namespace ids = ParameterIds;
+
+enum class Control { amount, input, softness };
+enum class Move { wheel, drag, doubleClick, toggle, accessibility, typed };
+
+// A gesture after `pauseMs` of the message loop.
+struct Gesture
+{
+    Move move;
+    Control control;
+    int pauseMs;
+};
+
+// The gestures that should form one undo step each, in order.
+using Step = std::vector<Gesture>;
+
+struct Values
+{
+    float amount, input, knee, bypass;
+};
+
+// One notch of a mouse wheel as the X window system reports it.
+constexpr float notch = 50.0f / 256.0f;
+
+kesh::ui::FineSlider& sliderOf (TavrinelEditor& editor, Control c)
+{
+    switch (c)
+    {
+        case Control::amount: return editor.body.amountKnob.slider;
+        case Control::input: return editor.body.inputKnob.slider;
+        case Control::softness: break;
+    }
+    return editor.clipPanel.softnessSlider;
+}
+
+// Sends gestures to the editor's sliders with the events' real times and notes when the machine ran too late
+// to keep a spacing that must stay under the editor's wheel pause.
+class User
+{
+public:
+    explicit User (TavrinelEditor& e) : editor (e) {}
+
+    void perform (const Gesture& g)
+    {
+        pause (g.pauseMs);
+        auto& s = sliderOf (editor, g.control);
+        switch (g.move)
+        {
+            case Move::wheel: wheel (s); break;
+            case Move::drag: drag (s); break;
+            case Move::doubleClick: doubleClick (s); break;
+            case Move::toggle: editor.toggleParam (ids::bypass); break;
+            case Move::accessibility: setAsAccessibilityDoes (s); break;
+            case Move::typed: type (g.control); break;
+        }
+        last = juce::Time::getCurrentTime();
+    }
+
+    bool late = false;
+
+private:
+    void pause (int ms)
+    {
+        test::runFor (ms);
+        if (ms < SliderUndoSteps::wheelPauseMs && (juce::Time::getCurrentTime() - last).inMilliseconds() >= lateMs)
+            late = true;
+    }
+
+    // A value typed into the amount box or a knob's value box and committed.
+    void type (Control c)
+    {
+        auto& box = c == Control::amount ? editor.body.amountBox : editor.body.inputKnob.valueBox;
+        box.setText ("12", juce::sendNotificationSync);
+    }
+
+    static juce::MouseEvent event (juce::Slider& s, juce::Point<float> at, juce::ModifierKeys mods, int clicks)
+    {
+        return test::mouseAt (s, at, mods, at, clicks, juce::Time::getCurrentTime());
+    }
+
+    static void wheel (juce::Slider& s)
+    {
+        juce::MouseWheelDetails details {};
+        details.deltaY = notch;
+        s.mouseWheelMove (event (s, centre (s), {}, 1), details);
+    }
+
+    static void drag (juce::Slider& s)
+    {
+        const auto from = centre (s);
+        s.mouseDown (event (s, from, left, 1));
+        for (int i = 1; i <= 5; ++i)
+        {
+            test::runFor (20);
+            const auto at = from + juce::Point<float> (4.0f * (float) i, 0.0f);
+            s.mouseDrag (test::mouseAt (s, at, left, from, 1, juce::Time::getCurrentTime()));
+        }
+        s.mouseUp (test::mouseAt (s, from + juce::Point<float> (20.0f, 0.0f), left, from, 1, juce::Time::getCurrentTime()));
+    }
+
+    static void doubleClick (juce::Slider& s)
+    {
+        // Off the centre, so the softness slider's press moves it before the reset.
+        const auto at = centre (s) + juce::Point<float> (-30.0f, 0.0f);
+        s.mouseDown (event (s, at, left, 1));
+        test::runFor (60);
+        s.mouseUp (event (s, at, left, 1));
+        test::runFor (90);
+        s.mouseDown (event (s, at, left, 2));
+        test::runFor (60);
+        s.mouseUp (event (s, at, left, 2));
+        s.mouseDoubleClick (event (s, at, {}, 2));
+    }
+
+    // What a screen reader's value change does to a slider.
+    static void setAsAccessibilityDoes (juce::Slider& s)
+    {
+        const juce::Slider::ScopedDragNotification drag (s);
+        s.setValue (s.proportionOfLengthToValue (s.valueToProportionOfLength (s.getValue()) + 0.1), juce::sendNotificationSync);
+    }
+
+    static juce::Point<float> centre (juce::Slider& s) { return s.getLocalBounds().getCentre().toFloat(); }
+
+    static inline const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
+    static constexpr juce::int64 lateMs = SliderUndoSteps::wheelPauseMs - 50;
+
+    TavrinelEditor& editor;
+    juce::Time last = juce::Time::getCurrentTime();
+};
+
+// What one run of a case left: the undo steps it made, the values before each step and after each undo.
+struct Run
+{
+    bool late = false;
+    int steps = 0;
+    std::vector<Values> before, afterUndo;
+    bool undoLeft = false;
+};
+
+Values valuesOf (const EditorRig& rig)
+{
+    return { rig.raw (ids::amount), rig.raw (ids::inputGain), rig.raw (ids::clipKnee), rig.raw (ids::bypass) };
+}
+
+Run runOnce (const std::vector<Step>& steps)
+{
+    EditorRig rig;
+    rig.setReal (ids::amount, 50.0f);
+    rig.setReal (ids::inputGain, -20.0f);
+    rig.setReal (ids::clipKnee, 30.0f);
+    auto& editor = rig.openEditor();
+    editor.toggleClipPanel(); // lays the softness slider out
+    editor.flushToUndoHistory();
+    rig.processor.undoManager.clearUndoHistory();
+
+    Run run;
+    User user (editor);
+    for (auto& step : steps)
+    {
+        run.before.push_back (valuesOf (rig));
+        for (auto& g : step)
+            user.perform (g);
+    }
+    run.late = user.late;
+
+    editor.flushToUndoHistory();
+    run.steps = rig.processor.undoManager.getUndoDescriptions().size();
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        editor.undoStep (false); // what Ctrl+Z does
+        run.afterUndo.push_back (valuesOf (rig));
+    }
+    run.undoLeft = rig.processor.undoManager.canUndo();
+    return run;
+}
+
+// A loaded machine may sleep past a spacing that must join: the case runs again then.
+Run runOnTime (const std::vector<Step>& steps)
+{
+    auto run = runOnce (steps);
+    for (int retry = 0; run.late && retry < 2; ++retry)
+        run = runOnce (steps);
+    return run;
+}
+
+struct Case
+{
+    const char* name;
+    std::vector<Step> steps;
+};
+
+std::ostream& operator<< (std::ostream& out, const Case& c)
+{
+    return out << c.name;
+}
+
+using enum Move;
+using enum Control;
+
+// `count` notches on one control, `apartMs` apart, the first after `firstPauseMs`.
+Step scroll (Control c, int count, int apartMs, int firstPauseMs = 0)
+{
+    Step s;
+    for (int i = 0; i < count; ++i)
+        s.push_back ({ wheel, c, i == 0 ? firstPauseMs : apartMs });
+    return s;
+}
+
+Step operator+ (Step a, const Step& b)
+{
+    a.insert (a.end(), b.begin(), b.end());
+    return a;
+}
+
+class EditorUndoSteps : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P (EditorUndoSteps, EachStepHoldsItsGesturesAndOneUndoTakesItBack)
+{
+    const auto& c = GetParam();
+    const auto run = runOnTime (c.steps);
+    if (run.late)
+        GTEST_SKIP() << "the machine could not keep the spacing of the events";
+
+    EXPECT_EQ (run.steps, (int) c.steps.size());
+
+    // Undo walks back one step at a time, each to the values from before that step.
+    for (size_t i = 0; i < run.afterUndo.size(); ++i)
+    {
+        const auto& want = run.before[run.before.size() - 1 - i];
+        const auto& got = run.afterUndo[i];
+        EXPECT_FLOAT_EQ (got.amount, want.amount) << "undo " << i + 1;
+        EXPECT_FLOAT_EQ (got.input, want.input) << "undo " << i + 1;
+        EXPECT_FLOAT_EQ (got.knee, want.knee) << "undo " << i + 1;
+        EXPECT_FLOAT_EQ (got.bypass, want.bypass) << "undo " << i + 1;
+    }
+    EXPECT_FALSE (run.undoLeft);
+}
+
+// The notches of a wheel as real hosts deliver them.
+INSTANTIATE_TEST_SUITE_P (Scrolls, EditorUndoSteps,
+                          ::testing::Values (Case { "burstOf10Within1s", { scroll (amount, 10, 90) } },
+                                             Case { "twoBurstsOf5OneSecondApart", { scroll (amount, 5, 50), scroll (amount, 5, 50, 1000) } },
+                                             Case { "notches350msApart", { scroll (amount, 10, 350) } },
+                                             Case { "burstOf5Within100ms", { scroll (amount, 5, 20) } },
+                                             Case { "trackpadFlickOf20", { scroll (input, 20, 30) } },
+                                             Case { "notches600msApart", { scroll (amount, 1, 0), scroll (amount, 1, 0, 600), scroll (amount, 1, 0, 600) } },
+                                             Case { "softnessSlider", { scroll (softness, 6, 40) } }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+INSTANTIATE_TEST_SUITE_P (DragsAndClicks, EditorUndoSteps,
+                          ::testing::Values (Case { "aDrag", { { { drag, amount, 0 } } } },
+                                             Case { "twoDrags", { { { drag, amount, 0 } }, { { drag, amount, 200 } } } },
+                                             Case { "aDoubleClickResetOnAKnob", { { { doubleClick, amount, 0 } } } },
+                                             Case { "aDoubleClickOnTheSoftnessSlider", { { { doubleClick, softness, 0 } } } },
+                                             Case { "twoValuesFromAccessibility", { { { accessibility, input, 0 } }, { { accessibility, input, 50 } } } }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// Gestures that follow each other closely but are not one move.
+INSTANTIATE_TEST_SUITE_P (Mixed, EditorUndoSteps,
+                          ::testing::Values (Case { "amountInputAmount", { scroll (amount, 2, 50), scroll (input, 2, 50, 50), scroll (amount, 2, 50, 50) } },
+                                             Case { "aToggleInAScroll", { scroll (amount, 3, 50), { { toggle, amount, 50 } }, scroll (amount, 3, 50, 50) } },
+                                             Case { "aScrollRightAfterADrag", { { { drag, amount, 0 } }, scroll (amount, 3, 50, 50) } },
+                                             Case { "aDragRightAfterAScroll", { scroll (amount, 3, 50), { { drag, amount, 50 } } } },
+                                             Case { "aScrollThenADoubleClick", { scroll (input, 3, 50), { { doubleClick, input, 100 } } } },
+                                             // A typed value makes no step of its own: it joins the one before.
+                                             Case { "aScrollThenATypedAmount", { scroll (amount, 3, 50) + Step { { typed, amount, 50 } } } },
+                                             Case { "aScrollThenATypedInputGain", { scroll (input, 3, 50) + Step { { typed, input, 50 } } } }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+} // namespace
