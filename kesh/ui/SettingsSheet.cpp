@@ -150,12 +150,9 @@ void SettingsSheet::setAbout (AboutInfo info)
     about = std::move (info);
     const auto label = about.productName + " " + about.versionText;
 
-    // The page only shows a website when it has an address.
-    const juce::String description (about.linkUrl.isNotEmpty() ? "Credits, website and trademarks" : "Credits and trademarks");
-
     if (aboutRow == nullptr)
     {
-        aboutRow = addRow (label, {}, description);
+        aboutRow = addRow (label, {}, "Credits, website and trademarks");
         auto chip = std::make_unique<TextChip> ("About");
         chip->setMouseCursor (juce::MouseCursor::PointingHandCursor);
         chip->onClick = [this] { showAboutPage(); };
@@ -165,7 +162,6 @@ void SettingsSheet::setAbout (AboutInfo info)
     else
     {
         aboutRow->labelText = label;
-        aboutRow->setTooltip (description);
         aboutRow->repaint();
     }
 

@@ -31,13 +31,6 @@ void SettingsSheet::Row::setWidget (std::unique_ptr<juce::Component> newWidget)
     resized();
 }
 
-void SettingsSheet::Row::setTooltip (const juce::String& newTooltip)
-{
-    juce::SettableTooltipClient::setTooltip (newTooltip);
-    if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (widget.get()))
-        client->setTooltip (newTooltip);
-}
-
 bool SettingsSheet::Row::isLocked() const
 {
     return lockKey.isNotEmpty() && sheet.appSettings.props.getBoolValue ("lock." + lockKey, false);

@@ -17,8 +17,6 @@ public:
 
     // Replaces the control; it becomes a visible child and shares the row's tooltip.
     void setWidget (std::unique_ptr<juce::Component> newWidget);
-    // The row's help, and its control's.
-    void setTooltip (const juce::String& newTooltip) override;
     // Whether the setting travels with presets ("lock." + key in the settings store).
     bool isLocked() const;
 

@@ -142,7 +142,9 @@ TEST (EditorPresets, SteppingPassesBrokenFilesAndSameNamePairs)
                                       ? "<NotAPreset/>"
                                       : "<TavrinelPreset><Params tavrinel=\"" + juce::String (10 * (i + 1)) + "\"/></TavrinelPreset>");
         if (c.start.isNotEmpty())
+        {
             ASSERT_TRUE (rig.processor.loadPreset (rig.presetFolder().getChildFile (c.start)));
+        }
         auto& editor = rig.openEditor();
         const auto files = rig.processor.listPresets();
 
