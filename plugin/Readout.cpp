@@ -11,11 +11,11 @@ namespace
 constexpr float silenceDb = -90.0f;
 constexpr float resetDb = -120.0f;
 
-// Numbers keep JUCE's crisp hinted digits; "-inf" is placed on its x-height so the "i" keeps its dot apart.
+// Numbers keep JUCE's crisp hinted digits; "-inf" is fitted to the pixel grid so the "i" keeps its dot apart.
 void drawValue (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)
 {
     if (text.containsAnyOf ("abcdefghijklmnopqrstuvwxyz"))
-        kesh::ui::drawTextOnXHeight (g, text, area, juce::Justification::centredRight, true);
+        kesh::ui::drawTextOnPixelGrid (g, text, area, juce::Justification::centredRight, true);
     else
         g.drawText (text, area, juce::Justification::centredRight, true);
 }

@@ -173,7 +173,7 @@ void TavrinelBody::paintScale (juce::Graphics& g, juce::Rectangle<int> meter, bo
         g.fillRect (juce::Rectangle<float> (tickX, t, 4.0f, 1.0f));
     }
     g.setColour (colours::textDim);
-    kesh::ui::drawTextOnXHeight (g, "-inf", juce::Rectangle<float> (labelX, b - 6.0f, 28.0f, 12.0f), justification, true);
+    kesh::ui::drawTextOnPixelGrid (g, "-inf", juce::Rectangle<float> (labelX, b - 6.0f, 28.0f, 12.0f), justification, true);
 }
 
 void TavrinelBody::paintTitle (juce::Graphics& g) const

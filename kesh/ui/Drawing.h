@@ -9,12 +9,12 @@ namespace kesh::ui
 void drawLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification,
                 float size, juce::Colour colour, bool upperCase);
 
-// One line of text laid out as Graphics::drawText lays it out, drawn from the glyphs' outlines and moved up or
-// down by less than a pixel so the font's x-height falls on a whole device pixel (at scale 1 and 2). For small
-// lower-case text: JUCE's own vertical hinting rounds a small x-height up and presses the dot of an "i" onto
-// its stem, so "-inf" reads as "-lnf".
-void drawTextOnXHeight (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
-                        juce::Justification justification, bool useEllipsis);
+// One line of small text laid out as Graphics::drawText lays it out, drawn from the glyphs' outlines fitted to
+// the device pixel grid: the font's x-height on a whole pixel row, each glyph starting on a whole pixel column
+// and the dot of an i a clear row above its stem. JUCE's own drawing leaves a thin stem across two columns and
+// presses the dot of an "i" onto it, so a small "-inf" reads as "-lnf".
+void drawTextOnPixelGrid (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                          juce::Justification justification, bool useEllipsis);
 
 // A sunken well: fill, inner top shadow, dark outline and a faint bottom highlight.
 void drawInset (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius, juce::Colour fill);

@@ -23,7 +23,20 @@ namespace aboutBands
 constexpr int top = 64, name = 34, version = 22, versionGap = 14, line = 24, link = 40, linkHeight = 28, rule = 1, ruleGap = 10,
               credit = 19, bottomMargin = 26;
 constexpr int aboveLines = top + name + version + versionGap;
-constexpr int fixed = aboveLines + link + rule + ruleGap + bottomMargin;
+constexpr int fixed = aboveLines + rule + ruleGap + bottomMargin;
+
+// Without an address there is no link and no band for it: the lines keep only the rule's own gap above it, as
+// the small print has below it (closer, the rule would underline the last line like a link).
+constexpr int linkBand (bool withLink) noexcept
+{
+    return withLink ? link : ruleGap;
+}
+
+// The area the bands are cut from, below the title.
+juce::Rectangle<int> body (juce::Rectangle<int> card) noexcept
+{
+    return { card.getX() + 36, card.getY() + top, std::max (card.getWidth() - 72, 0), std::max (card.getHeight() - top, 0) };
+}
 } // namespace aboutBands
 
 const juce::String lockHelp ("\nLock icon: save and recall this setting with presets.");
@@ -196,11 +209,13 @@ void SettingsSheet::close()
         onClose();
 }
 
-SettingsSheet::Layout SettingsSheet::layoutFor (int width, int height, int rowCount, bool onAboutPage, int lineCount, int creditCount) noexcept
+SettingsSheet::Layout SettingsSheet::layoutFor (int width, int height, int rowCount, bool onAboutPage, int lineCount, int creditCount,
+                                                bool withLink) noexcept
 {
     Layout l;
     namespace a = aboutBands;
-    const int content = onAboutPage ? creditCount * a::credit + lineCount * a::line + a::fixed : rowCount * rowHeight + 78;
+    const int content = onAboutPage ? creditCount * a::credit + lineCount * a::line + a::linkBand (withLink) + a::fixed
+                                    : rowCount * rowHeight + 78;
     const int cardWidth = std::max (std::min (width, 560) - 40, 0);
     const int cardHeight = std::max (std::min (height - 30, content), 0);
     l.card = { (width - cardWidth) / 2, (height - cardHeight) / 2, cardWidth, cardHeight };
@@ -208,9 +223,15 @@ SettingsSheet::Layout SettingsSheet::layoutFor (int width, int height, int rowCo
     l.closeButton = { l.card.getRight() - 40, l.card.getY() + 12, 28, 28 };
     l.backButton = { l.card.getX() + 14, l.card.getY() + 12, 28, 28 };
 
+    // The about page's body, cut from the top in bands as it is painted; bands past the card get what is left.
     const int linkWidth = cardWidth < 332 ? std::max (cardWidth - 72, 0) : 260;
-    l.link = { l.card.getX() + 36, l.card.getY() + a::aboveLines + lineCount * a::line + (a::link - a::linkHeight) / 2, linkWidth,
-               a::linkHeight };
+    const int linkTop = l.card.getY() + a::aboveLines + lineCount * a::line;
+    l.link = { l.card.getX() + 36, linkTop + (a::link - a::linkHeight) / 2, linkWidth, withLink ? a::linkHeight : 0 };
+    auto body = a::body (l.card);
+    body.removeFromTop (a::aboveLines - a::top + lineCount * a::line + a::linkBand (withLink));
+    l.rule = body.removeFromTop (a::rule);
+    body.removeFromTop (a::ruleGap);
+    l.credits = body;
 
     int y = l.card.getY() + headerHeight;
     int budget = std::max (cardHeight - headerHeight, 0);
@@ -224,9 +245,14 @@ SettingsSheet::Layout SettingsSheet::layoutFor (int width, int height, int rowCo
     return l;
 }
 
+SettingsSheet::Layout SettingsSheet::layout() const noexcept
+{
+    return layoutFor (getWidth(), getHeight(), rows.size(), aboutPage, about.lines.size(), about.credits.size(), about.linkUrl.isNotEmpty());
+}
+
 void SettingsSheet::resized()
 {
-    const auto l = layoutFor (getWidth(), getHeight(), rows.size(), aboutPage, about.lines.size(), about.credits.size());
+    const auto l = layout();
     card = l.card;
     closeButton.setBounds (l.closeButton);
     backButton.setBounds (l.backButton);
@@ -266,20 +292,20 @@ void SettingsSheet::paintAboutPage (juce::Graphics& g)
                 juce::Justification::centredLeft, true);
 
     namespace a = aboutBands;
-    juce::Rectangle<int> body (card.getX() + 36, card.getY() + a::top, std::max (card.getWidth() - 72, 0),
-                               std::max (card.getHeight() - a::top, 0));
+    auto body = a::body (card);
     drawBand (g, body, a::name, about.productName, displayFont (26.0f, false), colours::text);
     drawBand (g, body, a::version, "Version " + about.versionText, font (13.0f, false), colours::textMuted);
     body.removeFromTop (a::versionGap);
     for (auto& line : about.lines)
         drawBand (g, body, a::line, line, font (14.0f, false), colours::text);
-    body.removeFromTop (a::link); // where the link sits
 
+    // The link (a child) sits between the lines and the rule.
+    const auto l = layout();
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0f));
-    g.fillRect (body.removeFromTop (a::rule));
-    body.removeFromTop (a::ruleGap);
+    g.fillRect (l.rule);
+    auto credits = l.credits;
     for (auto& line : about.credits)
-        drawBand (g, body, a::credit, line, font (12.0f, false), colours::textDim);
+        drawBand (g, credits, a::credit, line, font (12.0f, false), colours::textDim);
 }
 
 void SettingsSheet::mouseDown (const juce::MouseEvent& e)

@@ -33,10 +33,11 @@ public:
         juce::StringArray credits;
     };
 
-    // Where everything goes for a sheet of this size and content.
+    // Where everything goes for a sheet of this size and content. On the about page the rule above the small
+    // print and the area the small print is drawn in follow the link's band, or the lines when there is no link.
     struct Layout
     {
-        juce::Rectangle<int> card, closeButton, backButton, link;
+        juce::Rectangle<int> card, closeButton, backButton, link, rule, credits;
         std::vector<juce::Rectangle<int>> rows;
     };
 
@@ -59,7 +60,8 @@ public:
     // Hides the sheet (back on its settings page for next time), then calls onClose.
     void close();
 
-    static Layout layoutFor (int width, int height, int rowCount, bool onAboutPage, int lineCount, int creditCount) noexcept;
+    static Layout layoutFor (int width, int height, int rowCount, bool onAboutPage, int lineCount, int creditCount,
+                             bool withLink) noexcept;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -77,6 +79,7 @@ public:
     bool aboutPage = false;
 
 private:
+    Layout layout() const noexcept;
     void setPage (bool about);
     void paintSettingsPage (juce::Graphics& g);
     void paintAboutPage (juce::Graphics& g);

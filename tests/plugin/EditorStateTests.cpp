@@ -142,7 +142,9 @@ TEST (EditorPresets, SteppingPassesBrokenFilesAndSameNamePairs)
                                       ? "<NotAPreset/>"
                                       : "<TavrinelPreset><Params tavrinel=\"" + juce::String (10 * (i + 1)) + "\"/></TavrinelPreset>");
         if (c.start.isNotEmpty())
+        {
             ASSERT_TRUE (rig.processor.loadPreset (rig.presetFolder().getChildFile (c.start)));
+        }
         auto& editor = rig.openEditor();
         const auto files = rig.processor.listPresets();
 
@@ -341,8 +343,9 @@ TEST (EditorSettings, AboutPageSmallPrintNamesTheFormatsTheFrameworkAndTheMaker)
             EXPECT_FALSE (line.containsIgnoreCase (name)) << line;
 
     // The card holds every line: the page is laid out whole in the panel.
-    const auto layout = kesh::ui::SettingsSheet::layoutFor (712, 560, 5, true, info.lines.size(), info.credits.size());
-    EXPECT_EQ (layout.card.getHeight(), info.credits.size() * 19 + info.lines.size() * 24 + 211);
+    const bool withLink = info.linkUrl.isNotEmpty();
+    const auto layout = kesh::ui::SettingsSheet::layoutFor (712, 560, 5, true, info.lines.size(), info.credits.size(), withLink);
+    EXPECT_EQ (layout.card.getHeight(), info.credits.size() * 19 + info.lines.size() * 24 + (withLink ? 211 : 181));
 }
 
 TEST (EditorSettings, SizeStepsByTenthsWithinTheFloorAndTheDisplay)

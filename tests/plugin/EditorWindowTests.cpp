@@ -1,5 +1,6 @@
 // The editor window: sizing, the saved scale, the letterboxed body and the main panel's layout.
 #include "EditorRig.h"
+#include "support/TextPixels.h"
 
 #include "plugin/ParameterIds.h"
 
@@ -187,6 +188,30 @@ TEST (MainPanel, ScaleMarksSitWhereTheMetersPutThoseLevels)
                     Case { -30, 0.3625f }, Case { -40, 0.258333f }, Case { -60, 0.05f } })
         EXPECT_NEAR (TavrinelBody::scaleMarkFraction (c.db), c.fraction, 1e-5f) << c.db;
 }
+TEST (MainPanel, ScalesDrawMinusInfWithTheIStandingApartAtFullSize)
+{
+    // At 100 % the scales' small labels land between device pixels; the "i" of each "-inf" must still be one
+    // column with its dot apart and a clear column to the letters either side.
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    ASSERT_EQ (editor.getLocalBounds(), juce::Rectangle<int> (712, 560));
+    const auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    // Around (x - 38, b - 6, 28, 12) left of the input meter and (r + 10, b - 6, 28, 12) right of the output meter.
+    for (auto area : { juce::Rectangle<int> (20, 413, 32, 20), juce::Rectangle<int> (660, 413, 32, 20) })
+    {
+        SCOPED_TRACE ("x " + juce::String (area.getX()));
+        const auto ink = test::inkOf (picture, area);
+        const auto runs = test::inkedColumnRuns (ink); // "-", "i", then "n" and "f"
+        if (runs.size() < 3)
+        {
+            ADD_FAILURE() << "the letters run together";
+            continue;
+        }
+        EXPECT_EQ (runs[1].width, 1);
+        EXPECT_TRUE (test::hasDotGapAndStem (ink, runs[1].x));
+    }
+}
+
 TEST (MainPanel, PaintsAlikeAtEachScaleWhateverScaleCameBefore)
 {
     // The panel keeps its unchanging parts as an image of the device scale it was last painted at.

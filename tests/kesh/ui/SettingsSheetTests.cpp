@@ -53,7 +53,7 @@ struct Sheet : public ::testing::Test
     bool tips = false, acceptToggle = true;
 };
 
-TEST (SettingsSheetLayout, CardButtonsLinkAndRows)
+TEST (SettingsSheetLayout, CardButtonsLinkRowsAndSmallPrint)
 {
     struct Case
     {
@@ -61,30 +61,45 @@ TEST (SettingsSheetLayout, CardButtonsLinkAndRows)
         int w, h, rows;
         bool about;
         int lines, credits;
-        R card, close, back, link;
+        bool withLink;
+        R card, close, back, link, smallPrint;
         std::vector<R> rowBounds;
     };
     const Case cases[] = {
-        { "editor, five rows", 712, 560, 5, false, 0, 0, { 96, 126, 520, 308 }, { 576, 138, 28, 28 }, { 110, 138, 28, 28 }, { 132, 266, 260, 28 },
+        { "editor, five rows", 712, 560, 5, false, 0, 0, true, { 96, 126, 520, 308 }, { 576, 138, 28, 28 }, { 110, 138, 28, 28 },
+          { 132, 266, 260, 28 }, { 132, 311, 448, 123 },
           { { 110, 182, 492, 46 }, { 110, 228, 492, 46 }, { 110, 274, 492, 46 }, { 110, 320, 492, 46 }, { 110, 366, 492, 46 } } },
-        { "overflow: rows past the card get no height", 712, 200, 5, false, 0, 0, { 96, 15, 520, 170 }, { 576, 27, 28, 28 }, { 110, 27, 28, 28 },
-          { 132, 155, 260, 28 }, { { 110, 71, 492, 46 }, { 110, 117, 492, 46 }, { 110, 163, 492, 22 }, { 110, 185, 492, 0 }, { 110, 185, 492, 0 } } },
-        { "about page", 712, 560, 5, true, 3, 4, { 96, 100, 520, 359 }, { 576, 112, 28, 28 }, { 110, 112, 28, 28 }, { 132, 312, 260, 28 },
+        { "overflow: rows past the card get no height", 712, 200, 5, false, 0, 0, true, { 96, 15, 520, 170 }, { 576, 27, 28, 28 },
+          { 110, 27, 28, 28 }, { 132, 155, 260, 28 }, { 132, 185, 448, 0 },
+          { { 110, 71, 492, 46 }, { 110, 117, 492, 46 }, { 110, 163, 492, 22 }, { 110, 185, 492, 0 }, { 110, 185, 492, 0 } } },
+        { "about page", 712, 560, 5, true, 3, 4, true, { 96, 100, 520, 359 }, { 576, 112, 28, 28 }, { 110, 112, 28, 28 },
+          { 132, 312, 260, 28 }, { 132, 357, 448, 102 },
           { { 110, 156, 492, 46 }, { 110, 202, 492, 46 }, { 110, 248, 492, 46 }, { 110, 294, 492, 46 }, { 110, 340, 492, 46 } } },
-        { "about page, short window", 712, 300, 0, true, 3, 4, { 96, 15, 520, 270 }, { 576, 27, 28, 28 }, { 110, 27, 28, 28 }, { 132, 227, 260, 28 }, {} },
-        { "narrow: the link fits the card", 300, 560, 2, false, 1, 0, { 20, 195, 260, 170 }, { 240, 207, 28, 28 }, { 34, 207, 28, 28 },
-          { 56, 359, 188, 28 }, { { 34, 251, 232, 46 }, { 34, 297, 232, 46 } } },
-        { "tiny: nothing negative", 30, 20, 1, false, 0, 0, { 15, 10, 0, 0 }, { -25, 22, 28, 28 }, { 29, 22, 28, 28 }, { 51, 150, 0, 28 },
-          { { 29, 66, 0, 0 } } },
+        // No address: the link's band of 40 gives way to the rule's gap of 10; the card is 30 shorter and the small
+        // print 30 higher within it.
+        { "about page without an address", 712, 560, 5, true, 3, 4, false, { 96, 115, 520, 329 }, { 576, 127, 28, 28 },
+          { 110, 127, 28, 28 }, { 132, 327, 260, 0 }, { 132, 342, 448, 102 },
+          { { 110, 171, 492, 46 }, { 110, 217, 492, 46 }, { 110, 263, 492, 46 }, { 110, 309, 492, 46 }, { 110, 355, 492, 46 } } },
+        { "about page, short window", 712, 300, 0, true, 3, 4, true, { 96, 15, 520, 270 }, { 576, 27, 28, 28 }, { 110, 27, 28, 28 },
+          { 132, 227, 260, 28 }, { 132, 272, 448, 13 }, {} },
+        { "narrow: the link fits the card", 300, 560, 2, false, 1, 0, true, { 20, 195, 260, 170 }, { 240, 207, 28, 28 },
+          { 34, 207, 28, 28 }, { 56, 359, 188, 28 }, { 56, 365, 188, 0 }, { { 34, 251, 232, 46 }, { 34, 297, 232, 46 } } },
+        { "tiny: nothing negative", 30, 20, 1, false, 0, 0, true, { 15, 10, 0, 0 }, { -25, 22, 28, 28 }, { 29, 22, 28, 28 },
+          { 51, 150, 0, 28 }, { 51, 74, 0, 0 }, { { 29, 66, 0, 0 } } },
     };
     for (auto& c : cases)
     {
-        const auto l = SettingsSheet::layoutFor (c.w, c.h, c.rows, c.about, c.lines, c.credits);
+        const auto l = SettingsSheet::layoutFor (c.w, c.h, c.rows, c.about, c.lines, c.credits, c.withLink);
         EXPECT_EQ (l.card, c.card) << c.what;
         EXPECT_LE (l.card.getHeight(), std::max (c.h - 30, 0)) << c.what;
         EXPECT_EQ (l.closeButton, c.close) << c.what;
         EXPECT_EQ (l.backButton, c.back) << c.what;
         EXPECT_EQ (l.link, c.link) << c.what;
+        EXPECT_EQ (l.credits, c.smallPrint) << c.what;
+        if (! c.smallPrint.isEmpty()) // the rule, 10 above the small print, moves with it
+        {
+            EXPECT_EQ (l.rule, R (c.smallPrint.getX(), c.smallPrint.getY() - 11, c.smallPrint.getWidth(), 1)) << c.what;
+        }
         EXPECT_EQ (l.rows, c.rowBounds) << c.what;
     }
 }

@@ -1,3 +1,5 @@
+#include "support/TextPixels.h"
+
 #include "kesh/ui/Colours.h"
 #include "kesh/ui/Drawing.h"
 #include "kesh/ui/Fonts.h"
@@ -152,55 +154,32 @@ TEST (DrawingHelpers, LedOffIgnoresSoft)
     // The halo reaches past the LED's own radius, fainter when soft.
     EXPECT_GT (litLed (false).getPixelAt (32 + 6, 24).getAlpha(), litLed (true).getPixelAt (32 + 6, 24).getAlpha());
 }
-// Whether a column of the image, read from the top, goes bright (the dot), dark (the gap) and bright again (the
-// stem), as an "i" must to read as one.
-bool hasDotGapAndStem (const juce::Image& image, int x)
-{
-    int maxAlpha = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        maxAlpha = std::max (maxAlpha, (int) image.getPixelAt (x, y).getAlpha());
-    int phase = 0;
-    for (int y = 0; y < image.getHeight() && phase < 3; ++y)
-    {
-        const bool bright = 2 * image.getPixelAt (x, y).getAlpha() > maxAlpha;
-        if (bright == (phase != 1))
-            ++phase;
-    }
-    return phase == 3;
-}
 
 TEST (DrawingHelpers, SmallLowerCaseTextKeepsTheGapUnderTheDotOfAnI)
 {
-    // The readouts' "-inf" at the panel's scales of 100 % and 200 % (never exactly 1 and 2), at several
-    // places within its row.
-    const auto font = kesh::ui::font (14.0f, true);
-    for (float scale : { 0.99999f, 1.99998f })
-        for (float top : { 5.0f, 5.3f, 5.5f, 5.8f })
-        {
-            const juce::Rectangle<float> area (10.0f, top, 44.0f, 17.0f);
-            const auto image = paintedWith ([&] (juce::Graphics& g)
+    // "-inf" as the readouts (14 semibold) and the meter scales (10 regular) draw it, at the panel's scales of
+    // 100 % and 200 % (never exactly 1 and 2), at several places between pixels.
+    for (const auto& font : { kesh::ui::font (14.0f, true), kesh::ui::font (10.0f, false) })
+        for (float scale : { 0.99999f, 1.99998f })
+            for (float offset : { 0.0f, 0.3f, 0.5f, 0.8f })
             {
-                g.setFont (font);
-                g.setColour (juce::Colours::white);
-                kesh::ui::drawTextOnXHeight (g, "-inf", area, juce::Justification::centredRight, true);
-            }, 64, 30, scale);
+                const juce::Rectangle<float> area (10.0f + offset, 5.0f + offset, 44.0f, 17.0f);
+                const auto image = paintedWith ([&] (juce::Graphics& g)
+                {
+                    g.setFont (font);
+                    g.setColour (juce::Colours::white);
+                    kesh::ui::drawTextOnPixelGrid (g, "-inf", area, juce::Justification::centredRight, true);
+                }, 64, 30, scale);
 
-            // The "i" is the second glyph; its stem is the column it covers most.
-            juce::GlyphArrangement glyphs;
-            glyphs.addCurtailedLineOfText (font, "-inf", 0.0f, 0.0f, area.getWidth(), true);
-            glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                                  juce::Justification::centredRight);
-            const auto i = glyphs.getGlyph (1).getBounds() * scale;
-            int stem = (int) i.getX(), most = -1;
-            for (int x = (int) i.getX(); x < (int) std::ceil (i.getRight()); ++x)
-            {
-                int sum = 0;
-                for (int y = 0; y < image.getHeight(); ++y)
-                    sum += image.getPixelAt (x, y).getAlpha();
-                if (sum > most)
-                    std::tie (stem, most) = std::make_pair (x, sum);
+                // The "i" is the second letter, with a clear column either side; its stem is the column it covers most.
+                SCOPED_TRACE (juce::String (font.getHeight()) + " at scale " + juce::String (scale) + ", offset " + juce::String (offset));
+                const auto runs = test::inkedColumnRuns (image);
+                if (runs.size() < 3)
+                {
+                    ADD_FAILURE() << "the letters run together";
+                    continue;
+                }
+                EXPECT_TRUE (test::hasDotGapAndStem (image, test::densestColumn (image, runs[1].x, runs[1].x + runs[1].width)));
             }
-            EXPECT_TRUE (hasDotGapAndStem (image, stem)) << "scale " << scale << ", top " << top;
-        }
 }
 } // namespace
