@@ -86,5 +86,6 @@ tavrinel_patch_juce_client(VST3 VST3 "${CMAKE_CURRENT_LIST_DIR}/patches/juce-vst
 tavrinel_patch_juce_client(LV2 LV2 "${CMAKE_CURRENT_LIST_DIR}/patches/juce-lv2-parameter-reports.patch"
                                    "${CMAKE_CURRENT_LIST_DIR}/patches/juce-lv2-idle-message-thread.patch"
                                    "${CMAKE_CURRENT_LIST_DIR}/patches/juce-lv2-state-and-teardown.patch"
-                                   "${CMAKE_CURRENT_LIST_DIR}/patches/juce-lv2-editor-size-hints.patch")
+                                   "${CMAKE_CURRENT_LIST_DIR}/patches/juce-lv2-editor-size-hints.patch"
+                                   "${CMAKE_CURRENT_LIST_DIR}/patches/juce-lv2-host-size.patch")
 tavrinel_patch_juce_client(Standalone Standalone "${CMAKE_CURRENT_LIST_DIR}/patches/juce-standalone-saved-state.patch")

@@ -124,7 +124,11 @@ void TavrinelEditor::resized()
 void TavrinelEditor::paint (juce::Graphics& g)
 {
     // Only the margins around the letterboxed body, and nothing at all when the body covers what is repainted.
-    const auto bodyArea = body.getBounds().toFloat().transformedBy (body.getTransform()).getSmallestIntegerContainer();
+    // A pixel the body covers only in part (its far edges at most scales) is a margin too: the body's edge is
+    // drawn over the chassis there, not over the editor's empty black.
+    const auto drawn = body.getBounds().toFloat().transformedBy (body.getTransform());
+    const auto bodyArea = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (drawn.getX()), (int) std::ceil (drawn.getY()),
+                                                                    (int) std::floor (drawn.getRight()), (int) std::floor (drawn.getBottom()));
     juce::RectangleList<int> margins (getLocalBounds());
     margins.subtract (bodyArea);
     margins.clipTo (g.getClipBounds());

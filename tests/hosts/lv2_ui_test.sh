@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The built LV2's own interface in a real host: jalv.gtk3 (the X11 UI embedded through suil's GTK 3 wrapper) on
 # a private dummy JACK server. The UI must instantiate, its window must appear at 712 x 560 inside jalv's window
-# and stay up for a few seconds with jalv running, and grow with the editor when its corner is dragged; then jalv
-# is closed through its window, as a user closes it.
+# and stay up for a few seconds with jalv running, and grow with the editor when its corner is dragged. Then jalv's
+# window is given a wider and a taller shape from outside, as a window manager or the user gives it: the UI's window
+# must fill the area jalv has for it, with the panel whole and centred in it (a picture of each shape stays in the
+# work folder, letterbox-<W>x<H>.png). Last, jalv is closed through its window, as a user closes it.
 # jalv failing early, crashing, printing an X error or a UI failure fails the test; X errors of the UI's own
 # connection, which GTK would drop silently, are printed by x_error_probe, loaded into jalv.
 #   lv2_ui_test.sh <bundle.lv2> <x_window_tool> <x_error_probe library> <work dir>
@@ -68,6 +70,89 @@ grown() { check_jalv; inner=$(innermost_window "$ui_window") && at_least "${inne
 wait_until 10 grown || fail "dragging the editor's corner did not grow jalv's window: $(window_size "$ui_window"), the UI ${inner#* }"
 ! grep -q 'reported min size' "$log" || fail "jalv's GTK holds a natural size below the minimum: $(grep 'reported min size' "$log" | head -2)"
 echo "dragging the editor's corner grows jalv's window to $(window_size "$ui_window"), the UI to ${inner#* }"
+
+# The host's size. jalv's window set to another shape from outside: GTK gives the area under the menu bar to suil,
+# which sets the UI's window to it. The editor takes that size whole and letterboxes its 712 x 560 panel into it:
+# scaled by min(W / 712, H / 560) x 0.99999 and centred in whole pixels, the editor's chassis around it. Through
+# the editor's aspect constrainer instead, a wide window cut the panel off at the bottom (Gain match, Clip and the
+# gain readouts gone) and a tall one left it at the top over a black band.
+parent_of() { xwininfo -children -id "$1" 2>/dev/null | awk '/Parent window id:/ {print $4}'; }
+screen_position() { xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}'; }
+relative_position() { xwininfo -id "$1" 2>/dev/null | awk '/Relative upper-left X/ {x = $4} /Relative upper-left Y/ {y = $4} END {print x "," y}'; }
+
+# panel_place <w> <h>: where the editor puts its panel in a window of that size: "x y right bottom rule scale",
+# right and bottom its far edges rounded up, rule the row of the dark line under its header (45 panel units down).
+panel_place() {
+  awk -v w="$1" -v h="$2" 'function up(v) { return v == int(v) ? v : int(v) + 1 }
+    BEGIN {
+      s = (w / 712 < h / 560 ? w / 712 : h / 560) * 0.99999
+      x = int((w - 712 * s) / 2); y = int((h - 560 * s) / 2)
+      printf "%d %d %d %d %d %.5f\n", x, y, up(x + 712 * s), up(y + 560 * s), int(y + 45 * s), s
+    }'
+}
+
+# What a range line of x_window_tool capture ("x,y,w,h min r,g,b max r,g,b", or "x,y,w,h none") holds.
+# in_colours <line> <lowest> <highest>: every colour of every pixel lies within the bounds; no pixel passes.
+in_colours() {
+  local word low high r0 g0 b0 r1 g1 b1
+  read -r _ word low _ high <<<"$1"
+  [ "$word" = none ] && return 0
+  IFS=, read -r r0 g0 b0 <<<"$low"
+  IFS=, read -r r1 g1 b1 <<<"$high"
+  [ "$r0" -ge "$2" ] && [ "$g0" -ge "$2" ] && [ "$b0" -ge "$2" ] && [ "$r1" -le "$3" ] && [ "$g1" -le "$3" ] && [ "$b1" -le "$3" ]
+}
+has_dark() { local word low; read -r _ word low _ <<<"$1"; [ "$word" = min ] && [ "${low%%,*}" -le 15 ]; }
+has_pink() { local word high; read -r _ word _ _ high <<<"$1"; [ "$word" = min ] && [ "${high%%,*}" -ge 150 ]; }
+
+# letterboxed <W> <H>: jalv's window is W x H, the UI's window fills jalv's area for it, and a picture of jalv's
+# window shows the panel where the editor puts it: the margins (all but a pixel along the panel's edges and the
+# editor's resize corner, 18 pixels square) in the chassis's colours, each between 15 and 50: not black, not GTK's
+# grey, no part of the panel; the rule under the header dark at both side edges; the Gain match LED, near the
+# panel's bottom, lit at its place.
+report=""
+letterboxed() {
+  check_jalv
+  local size
+  size=$(window_size "$ui_window")
+  [ "$size" = "$1x$2" ] || { report="jalv's window is $size"; return 1; }
+  inner=$(innermost_window "$ui_window") || { report="no UI window"; return 1; }
+  local id=${inner% *} area w h x y right bottom rule s ox oy jx jy
+  area=$(parent_of "$id")
+  [ "$(window_size "$area")" = "${inner#* }" ] && [ "$(relative_position "$id")" = "0,0" ] \
+    || { report="the UI's window is ${inner#* }+$(relative_position "$id") in jalv's area of $(window_size "$area")"; return 1; }
+  w=${inner#* } h=${inner##*x}
+  w=${w%x*}
+  read -r x y right bottom rule s < <(panel_place "$w" "$h")
+  read -r ox oy < <(screen_position "$id")
+  read -r jx jy < <(screen_position "$ui_window")
+  ox=$((ox - jx)) oy=$((oy - jy))
+  local led
+  led=$(awk -v x=$((ox + x)) -v y=$((oy + y)) -v s="$s" 'BEGIN { printf "%d,%d,%d,%d", x + 233 * s, y + 514 * s, 10 * s + 1, 10 * s + 1 }')
+  local regions=(
+    "$ox,$oy,$((x - 1)),$h" "$((ox + right + 1)),$oy,$((w - right - 1)),$((h - 18))"
+    "$ox,$oy,$w,$((y - 1))" "$ox,$((oy + bottom + 1)),$((w - 18)),$((h - bottom - 1))"
+    "$((ox + x + 1)),$((oy + rule)),3,2" "$((ox + right - 5)),$((oy + rule)),3,2" "$led")
+  local lines i
+  mapfile -t lines < <("$window_tool" capture "$ui_window" "$work/letterbox-$1x$2.png" "${regions[@]}")
+  report="the panel should be at $x,$y to $right,$bottom (scale $s) in the UI's ${w}x$h window, at $ox,$oy in jalv's:
+  left, right, top and bottom margins, the rule's ends, the LED:
+$(printf '    %s\n' "${lines[@]}")"
+  [ ${#lines[@]} -eq 7 ] || { report="no picture of jalv's window: $report"; return 1; }
+  for i in 0 1 2 3; do
+    in_colours "${lines[i]}" 15 50 || { report="a margin is not the chassis: $report"; return 1; }
+  done
+  has_dark "${lines[4]}" && has_dark "${lines[5]}" || { report="the rule under the header does not reach the panel's edges: $report"; return 1; }
+  has_pink "${lines[6]}" || { report="the Gain match LED is not at its place: $report"; return 1; }
+}
+
+xdotool mousemove 1270 1015 # nothing hovered, no tooltip in the pictures
+for shape in 1000x700 1200x760 830x900; do
+  xdotool windowsize "$ui_window" "${shape%x*}" "${shape#*x}"
+  wait_until 10 letterboxed "${shape%x*}" "${shape#*x}" || fail "jalv's window at $shape: $report
+$(xwininfo -tree -id "$ui_window")"
+  echo "jalv's window at $shape: the UI's window fills jalv's area at ${inner#* }, the panel whole and centred ($work/letterbox-$shape.png)"
+done
+! grep -q 'reported min size' "$log" || fail "jalv's GTK holds a natural size below the minimum: $(grep 'reported min size' "$log" | head -2)"
 
 # Closed as a user closes it: jalv then ends cleanly, by itself.
 close_as_a_user "$window_tool" "$ui_window" "$jalv" "jalv.gtk3" "$log"

@@ -120,6 +120,40 @@ TEST (EditorWindow, LetterboxesAWindowWiderThanThePanel)
     EXPECT_EQ (editor.body.getBounds(), juce::Rectangle<int> (0, 0, 712, 560));
 }
 
+TEST (EditorWindow, MarginsMeetThePanelWithoutADarkSeam)
+{
+    // A forced shape leaves the panel's far edge inside a pixel, which the panel covers only in part: the
+    // chassis must lie under the rest of it, or the editor's empty black shows there as a line.
+    const auto brightness = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        double sum = 0.0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                sum += image.getPixelAt (x, y).getPerceivedBrightness();
+        return sum / (double) area.getWidth() / (double) area.getHeight();
+    };
+    struct Case { int w, h; bool wide; };
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    for (auto c : { Case { 1000, 675, true }, Case { 830, 875, false } })
+    {
+        editor.setSize (c.w, c.h);
+        const auto panel = editor.body.getBounds().toFloat().transformedBy (editor.body.getTransform());
+        const int edge = (int) std::floor (c.wide ? panel.getRight() : panel.getBottom());
+        ASSERT_GT ((c.wide ? panel.getRight() : panel.getBottom()) - (float) edge, 0.1f) << "the edge must fall inside a pixel";
+
+        // One pixel wide strips along the far edge, in the panel's plain chassis (clear of its controls).
+        const auto strip = [&] (int at)
+        {
+            return c.wide ? juce::Rectangle<int> (at, c.h / 4, 1, c.h / 8) : juce::Rectangle<int> (c.w / 2 + 60, at, 40, 1);
+        };
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        const double inside = brightness (image, strip (edge - 1)), on = brightness (image, strip (edge)),
+                     outside = brightness (image, strip (edge + 1));
+        EXPECT_GT (on, std::min (inside, outside) - 0.01) << c.w << "x" << c.h << ": inside " << inside << ", outside " << outside;
+    }
+}
+
 TEST (EditorWindow, InstallsTheLockQueryWhileItLives)
 {
     EditorRig rig;

@@ -147,6 +147,7 @@ juce::Array<juce::File> writeEditorPictures (const juce::File& folder, const juc
               e.copySlot();
           } },
         { "letterbox-1000x560", {}, [] (TavrinelEditor& e) { e.setSize (1000, 560); } },
+        { "letterbox-830x875", {}, [] (TavrinelEditor& e) { e.setSize (830, 875); } },
         { "size-70", {}, [] (TavrinelEditor& e)
           {
               for (int i = 0; i < 4; ++i)
