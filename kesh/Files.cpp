@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <random>
@@ -296,6 +298,22 @@ juce::File dataRoot()
 bool writeText (const juce::File& file, const juce::String& text)
 {
     return detail::writeText (file, text, detail::WriteHooks {});
+}
+
+juce::File writeTarget (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    struct stat info {};
+
+    if (path.isEmpty() || ::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+        return file;
+
+    char resolved[PATH_MAX];
+
+    if (::realpath (path.toRawUTF8(), resolved) == nullptr || ::stat (resolved, &info) != 0 || ! S_ISREG (info.st_mode))
+        return {};
+
+    return juce::File (juce::String (juce::CharPointer_UTF8 (resolved)));
 }
 
 bool readText (const juce::File& file, juce::String& out, juce::int64 maxBytes)

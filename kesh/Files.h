@@ -21,6 +21,11 @@ juce::File dataRoot();
 // exactly text afterwards, or was replaced whole by a later writer.
 bool writeText (const juce::File& file, const juce::String& text);
 
+// The file that writing to this path replaces so that a link at the path stays: the path itself when it is
+// not a link, the regular file a link leads to (all links resolved), or an empty File when the link leads
+// nowhere or to anything else (a folder, a FIFO), which is left alone.
+juce::File writeTarget (const juce::File& file);
+
 // Reads a regular file (UTF-8, or UTF-16 with a byte-order mark), riding out a moment where it is being replaced.
 // True when it held more than blanks; out gets the content as read. Files over maxBytes are refused. UTF-8 is
 // never taken for another encoding: each invalid sequence becomes U+FFFD and every valid character stays as it is.
