@@ -193,6 +193,16 @@ ReadOutcome readOnce (const char* path, juce::int64 maxBytes, std::vector<char>&
     return ReadOutcome::gotBytes;
 }
 
+// Exactly the text's bytes are in the file: the check of a temporary file before anyone can see it.
+bool holdsExactly (const char* path, const juce::String& text)
+{
+    const auto size = text.getNumBytesAsUTF8();
+    std::vector<char> bytes;
+
+    return readOnce (path, static_cast<juce::int64> (size), bytes) == ReadOutcome::gotBytes && bytes.size() == size
+           && std::equal (bytes.begin(), bytes.end(), text.toRawUTF8());
+}
+
 int systemRename (const char* from, const char* to)
 {
     return ::rename (from, to);
@@ -394,7 +404,7 @@ bool writeText (const juce::File& file, const juce::String& text, const WriteHoo
         // Checked before the rename, so a file that went wrong is never shown to anyone.
         std::optional<FileIdentity> ours;
 
-        if (! writeTemporary() || ! verify (juce::File (temporary), text) || ! (ours = identityOf (tempPath)).has_value()
+        if (! writeTemporary() || ! holdsExactly (tempPath, text) || ! (ours = identityOf (tempPath)).has_value()
             || ! renameOntoTarget())
             return Route::unusable;
 
