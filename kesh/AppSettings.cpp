@@ -118,19 +118,25 @@ bool renameFile (const juce::File& from, const juce::File& to)
 }
 
 // A file we can't parse may still hold the user's keys; keep it for them instead of overwriting it. Older
-// copies move one number up first, so only the oldest is dropped once all are taken; anything at those names
-// that isn't a plain file is left alone, and then this file can't be kept.
+// copies move one place on first, so only the oldest is dropped once all are taken. Anything at those names
+// that isn't a plain file is someone else's: it is left alone and its place skipped. False when the file could
+// not be kept; it must not be replaced then.
 bool keepAside (const juce::File& file)
 {
-    for (int age = keptBrokenCopies - 1; age > 0; --age)
-    {
-        const auto older = brokenCopy (file, age - 1);
+    std::vector<juce::File> places;
 
-        if (! isFree (older) && (! isRegularFile (older) || ! renameFile (older, brokenCopy (file, age))))
+    for (int age = 0; age < keptBrokenCopies; ++age)
+        if (const auto copy = brokenCopy (file, age); isFree (copy) || isRegularFile (copy))
+            places.push_back (copy);
+
+    if (places.empty())
+        return false;
+
+    for (auto place = places.size() - 1; place > 0; --place)
+        if (! isFree (places[place - 1]) && ! renameFile (places[place - 1], places[place]))
             return false;
-    }
 
-    return isFree (brokenCopy (file, 0)) && renameFile (file, brokenCopy (file, 0));
+    return renameFile (file, places.front());
 }
 
 juce::String render (const OrderedKeys& keys)
@@ -243,6 +249,13 @@ void AppSettings::State::flush()
         return;
 
     const std::lock_guard merging (fileMergeLock());
+
+    // A link is written through, so it stays; one that leads nowhere, or to no plain file, is left alone.
+    const auto target = files::writeTarget (file);
+
+    if (target == juce::File())
+        return;
+
     OrderedKeys merged;
     const auto status = load (file, merged);
 
@@ -259,12 +272,12 @@ void AppSettings::State::flush()
     if (static_cast<juce::int64> (text.getNumBytesAsUTF8()) > AppSettings::maxFileBytes)
         return;
 
-    // The changes outweigh a broken file: they are written even when it can't be kept aside.
-    if (status == FileStatus::unparseable || status == FileStatus::repaired)
-        keepAside (file);
+    // A broken file that can't be kept aside stays as it is; the changes stay in memory then.
+    if ((status == FileStatus::unparseable || status == FileStatus::repaired) && ! keepAside (target))
+        return;
 
     // A failed write leaves the old file; the values stay in memory for the rest of the session.
-    files::writeText (file, text);
+    files::writeText (target, text);
 }
 
 //==============================================================================

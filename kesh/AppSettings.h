@@ -54,10 +54,12 @@ public:
     // Invalid UTF-8 is read as U+FFFD; every valid character is kept.
     static juce::PropertySet read (const juce::File& file);
 
-    // Merges the pending pairs into the file. A file that can't be parsed, or held invalid UTF-8, is kept aside
-    // first as ".bad" (older copies move on to ".bad-1" up to ".bad-4"); the merged pairs are written either way.
-    // A file that exists but can't be read is never replaced, and nothing is written that would be too large
-    // to read back: the file keeps its keys then, and the pairs stay in memory only.
+    // Merges the pending pairs into the file; a link is written through to its file and stays. A file that can't
+    // be parsed, or held invalid UTF-8, is kept aside first as ".bad" (older copies move on to ".bad-1" up to
+    // ".bad-4"; a name held by anything but a plain file is skipped). A file that can't be kept aside, or that
+    // exists but can't be read, is never replaced, nor is a link that leads nowhere or to no plain file; and
+    // nothing is written that would be too large to read back: the file keeps its keys then, and the pairs stay
+    // in memory only.
     void flush();
 
     void addPending (const juce::String& key, const juce::String& text);

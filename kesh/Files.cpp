@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -53,13 +56,32 @@ bool writeAll (int fd, const char* data, size_t size)
     return true;
 }
 
+// A file made to replace another takes that one's permissions, and its owner where we may set that (root
+// may), so a save neither opens up a private file nor hands the user's file to whoever ran the host. The
+// owner keeps reading and writing it: we check what we wrote, and the next save must work too.
+void takeAttributesOf (int fd, const char* replaced)
+{
+    struct stat old {}, made {};
+
+    if (::lstat (replaced, &old) != 0 || ! S_ISREG (old.st_mode) || ::fstat (fd, &made) != 0)
+        return;
+
+    if (old.st_uid != made.st_uid || old.st_gid != made.st_gid)
+        (void) ::fchown (fd, old.st_uid, old.st_gid);
+
+    (void) ::fchmod (fd, (old.st_mode & 0777) | S_IRUSR | S_IWUSR);
+}
+
 // One whole-file write on one path; the data reaches the disk before we report success.
-bool writeWhole (const char* path, const juce::String& text, int extraFlags)
+bool writeWhole (const char* path, const juce::String& text, int extraFlags, const char* replacing = nullptr)
 {
     const int fd = ::open (path, O_RDWR | O_CREAT | O_CLOEXEC | extraFlags, 0644);
 
     if (fd < 0)
         return false;
+
+    if (replacing != nullptr)
+        takeAttributesOf (fd, replacing);
 
     bool ok = ::lseek (fd, 0, SEEK_SET) == 0 && ::ftruncate (fd, 0) == 0
               && writeAll (fd, text.toRawUTF8(), text.getNumBytesAsUTF8()) && ::fsync (fd) == 0;
@@ -68,16 +90,55 @@ bool writeWhole (const char* path, const juce::String& text, int extraFlags)
     return ok;
 }
 
-bool verify (const juce::File& file, const juce::String& text)
+// What reading a file back shows.
+enum class Found
+{
+    text,      // exactly the text written
+    otherText, // something else, readable
+    nothing    // missing, unreadable or blank
+};
+
+Found readBack (const juce::File& file, const juce::String& text)
 {
     juce::String back;
 
     if (readText (file, back))
-        return back == text;
+        return back == text ? Found::text : Found::otherText;
 
     // An empty text can't be read back, so an empty regular file is the best proof we get.
-    return text.isEmpty() && file.existsAsFile();
+    return text.isEmpty() && file.existsAsFile() ? Found::text : Found::nothing;
 }
+
+bool verify (const juce::File& file, const juce::String& text)
+{
+    return readBack (file, text) == Found::text;
+}
+
+// Tells a file apart from one renamed over it.
+struct FileIdentity
+{
+    dev_t device;
+    ino_t inode;
+
+    bool operator== (const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf (const char* path)
+{
+    struct stat info {};
+
+    if (::lstat (path, &info) != 0)
+        return std::nullopt;
+
+    return FileIdentity { info.st_dev, info.st_ino };
+}
+
+enum class Route
+{
+    done,
+    tryAgain,
+    unusable // the temporary file can't be written whole or renamed
+};
 
 enum class ReadOutcome
 {
@@ -130,6 +191,16 @@ ReadOutcome readOnce (const char* path, juce::int64 maxBytes, std::vector<char>&
 
     ::close (fd);
     return ReadOutcome::gotBytes;
+}
+
+// Exactly the text's bytes are in the file: the check of a temporary file before anyone can see it.
+bool holdsExactly (const char* path, const juce::String& text)
+{
+    const auto size = text.getNumBytesAsUTF8();
+    std::vector<char> bytes;
+
+    return readOnce (path, static_cast<juce::int64> (size), bytes) == ReadOutcome::gotBytes && bytes.size() == size
+           && std::equal (bytes.begin(), bytes.end(), text.toRawUTF8());
 }
 
 int systemRename (const char* from, const char* to)
@@ -239,6 +310,22 @@ bool writeText (const juce::File& file, const juce::String& text)
     return detail::writeText (file, text, detail::WriteHooks {});
 }
 
+juce::File writeTarget (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    struct stat info {};
+
+    if (path.isEmpty() || ::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+        return file;
+
+    char resolved[PATH_MAX];
+
+    if (::realpath (path.toRawUTF8(), resolved) == nullptr || ::stat (resolved, &info) != 0 || ! S_ISREG (info.st_mode))
+        return {};
+
+    return juce::File (juce::String (juce::CharPointer_UTF8 (resolved)));
+}
+
 bool readText (const juce::File& file, juce::String& out, juce::int64 maxBytes)
 {
     return readTextResult (file, out, maxBytes).status == ReadStatus::text;
@@ -310,20 +397,54 @@ bool writeText (const juce::File& file, const juce::String& text, const WriteHoo
 
     // O_NOFOLLOW: never write through a link someone planted at our temporary name.
     const auto writeTemporary = [&] { return hooks.writeTemporary ? hooks.writeTemporary (tempPath, text)
-                                                                  : writeWhole (tempPath, text, O_NOFOLLOW); };
+                                                                  : writeWhole (tempPath, text, O_NOFOLLOW, targetPath); };
     const auto renameOntoTarget = [&] { return (hooks.rename ? hooks.rename (tempPath, targetPath) : systemRename (tempPath, targetPath)) == 0; };
+
+    const auto throughTemporary = [&] {
+        // Checked before the rename, so a file that went wrong is never shown to anyone.
+        std::optional<FileIdentity> ours;
+
+        if (! writeTemporary() || ! holdsExactly (tempPath, text) || ! (ours = identityOf (tempPath)).has_value()
+            || ! renameOntoTarget())
+            return Route::unusable;
+
+        switch (readBack (file, text))
+        {
+            case Found::text: return Route::done;
+
+            case Found::otherText:
+                // Another writer's complete file was renamed over ours, after ours: the race is lost and its
+                // text is the newer one. We leave it: writing ours again would put older content back and
+                // let two writers keep replacing each other, and writing in place would show readers a
+                // truncated file.
+                if (const auto now = identityOf (targetPath); now.has_value() && now != ours)
+                    return Route::done;
+
+                break;
+
+            case Found::nothing: break;
+        }
+
+        // Ours was deleted, emptied or changed in place since the rename: write it anew, again whole.
+        return Route::tryAgain;
+    };
 
     for (int attempt = 0; attempt < writeAttempts; ++attempt)
     {
-        if (writeTemporary() && renameOntoTarget() && verify (file, text))
+        const auto route = throughTemporary();
+
+        if (route == Route::done)
             return true;
 
-        // Any step of the temporary route failed: a name too long for the file system, a full disk, or
-        // another writer's file renamed over ours. The target itself is written and checked instead.
-        ::unlink (tempPath);
+        // Only when the temporary route can't work at all (a name too long for the file system, a full disk,
+        // a temporary file that doesn't read back) is the target itself written and checked.
+        if (route == Route::unusable)
+        {
+            ::unlink (tempPath);
 
-        if (writeWhole (targetPath, text, 0) && verify (file, text))
-            return true;
+            if (writeWhole (targetPath, text, 0) && verify (file, text))
+                return true;
+        }
 
         std::this_thread::sleep_for (writeRetryPause);
     }

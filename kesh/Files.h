@@ -14,10 +14,17 @@ inline constexpr juce::int64 defaultMaxBytes = 64 * 1024 * 1024;
 // The maker's per-user folder ("Keshware" in the user's application-data folder). Named, not created.
 juce::File dataRoot();
 
-// Writes text as UTF-8 through a synced temporary sibling renamed over the target, then reads it back; when
-// any step of that fails, writes the target itself and reads that back. Up to six attempts, 25 ms apart.
-// True when the file holds exactly text afterwards.
+// Writes text as UTF-8 through a synced temporary sibling, checked and then renamed over the target (the new
+// file keeps the old one's permissions), and reads the target back. Another writer's complete file renamed
+// over ours in the meantime is left in place: that writer came later. Only when the temporary file can't be
+// written or renamed is the target written in place. Up to six attempts, 25 ms apart. True when the file held
+// exactly text afterwards, or was replaced whole by a later writer.
 bool writeText (const juce::File& file, const juce::String& text);
+
+// The file that writing to this path replaces so that a link at the path stays: the path itself when it is
+// not a link, the regular file a link leads to (all links resolved), or an empty File when the link leads
+// nowhere or to anything else (a folder, a FIFO), which is left alone.
+juce::File writeTarget (const juce::File& file);
 
 // Reads a regular file (UTF-8, or UTF-16 with a byte-order mark), riding out a moment where it is being replaced.
 // True when it held more than blanks; out gets the content as read. Files over maxBytes are refused. UTF-8 is

@@ -214,7 +214,6 @@ TEST_F (KeshAppSettings, BrokenFileGivesDefaultsAndIsKeptAsideBeforeItIsRewritte
         const char* name;
         std::function<std::string()> content; // empty: no file
         bool keptAside;
-        bool asideTaken = false; // a folder already holds the ".bad" name, so the file can't be kept
     };
 
     const std::string deep = "<PROPERTIES>" + juce::String::repeatedString ("<a>", 100000).toStdString();
@@ -244,7 +243,6 @@ TEST_F (KeshAppSettings, BrokenFileGivesDefaultsAndIsKeptAsideBeforeItIsRewritte
         { "60,000 elements of one distinct attribute each", [&] { return crowded (crowdedXml::oneDistinctAttributeEach ("VALUE", 60000)); }, true },
         { "115,000 references in one value", [&] { return crowded ("<VALUE name=\"k\" val=\"" + wideReferences + "\"/>"); }, true },
         { "oversized", [] { return "<PROPERTIES><VALUE name=\"uiScale\" val=\"2\"/><VALUE name=\"pad\" val=\"" + std::string (2 << 20, 'x') + "\"/></PROPERTIES>"; }, true },
-        { "not xml, and the file can't be kept aside", [] { return std::string ("uiScale=2"); }, false, true },
     };
 
     for (const auto& c : cases)
@@ -259,27 +257,20 @@ TEST_F (KeshAppSettings, BrokenFileGivesDefaultsAndIsKeptAsideBeforeItIsRewritte
         if (! content.empty())
             target.replaceWithData (content.data(), content.size());
 
-        if (c.asideTaken)
-        {
-            ASSERT_TRUE (aside.getChildFile ("something").create()); // a folder that isn't empty
-        }
-
         {
             AppSettings store (target);
             EXPECT_EQ (store.props.getAllProperties().size(), 0);
             EXPECT_DOUBLE_EQ (store.props.getDoubleValue ("uiScale", 1.0), 1.0);
             // Reading alone changes nothing.
             EXPECT_EQ (bytesOf (target), content);
-            EXPECT_EQ (aside.exists(), c.asideTaken);
+            EXPECT_FALSE (aside.exists());
 
             store.set ("tooltips", false);
         }
 
-        // The changes are written whether or not the broken file could be kept.
         const auto saved = onDisk (target);
         EXPECT_EQ (saved.getAllKeys(), juce::StringArray ("tooltips"));
         EXPECT_EQ (aside.existsAsFile(), c.keptAside);
-        EXPECT_EQ (aside.isDirectory(), c.asideTaken);
 
         if (c.keptAside)
         {
@@ -506,22 +497,29 @@ TEST_F (KeshAppSettings, FileThatCannotBeReadIsNeverReplacedAndDefaultsApply)
     }
 }
 
-TEST_F (KeshAppSettings, BrokenFileSetAsideKeepsTheOlderCopies)
+TEST_F (KeshAppSettings, BrokenFileSetAsideKeepsTheOlderCopiesAndIsNeverLost)
 {
+    // The names ".bad", ".bad-1" ... ".bad-4" in turn: '.' nothing, a digit the older copy of that number, 'd' a
+    // folder, 'l' a link that leads nowhere, 'B' the broken file.
     struct Case
     {
         const char* name;
-        int olderCopies;
+        const char* before;
+        const char* after;
+        bool written; // else the broken file stays where it is
     };
 
     const std::vector<Case> cases {
-        { "no older copy", 0 },
-        { "one older copy", 1 },
-        { "every place taken: the oldest goes", 5 },
+        { "no older copy", ".....", "B....", true },
+        { "one older copy", "0....", "B0...", true },
+        { "every place taken: the oldest goes", "01234", "B0123", true },
+        { "\".bad\" is a folder: the next free name", "d....", "dB...", true },
+        { "other things among the copies are passed over", "0d1l.", "Bd0l1", true },
+        { "every name held by something else", "ddldd", "ddldd", false },
     };
 
-    const auto copy = [] (const ScratchFolder& folder, int age) {
-        return folder.file ("Tavrinel.settings.bad" + (age == 0 ? juce::String() : "-" + juce::String (age)));
+    const auto copy = [] (const ScratchFolder& folder, size_t age) {
+        return folder.file ("Tavrinel.settings.bad" + (age == 0 ? juce::String() : "-" + juce::String ((int) age)));
     };
 
     for (const auto& c : cases)
@@ -529,9 +527,21 @@ TEST_F (KeshAppSettings, BrokenFileSetAsideKeepsTheOlderCopies)
         SCOPED_TRACE (c.name);
         ScratchFolder folder;
         const auto target = folder.file ("Tavrinel.settings");
+        const std::string before = c.before, after = c.after;
 
-        for (int age = 0; age < c.olderCopies; ++age)
-            copy (folder, age).replaceWithText ("older " + juce::String (age));
+        for (size_t age = 0; age < before.size(); ++age)
+        {
+            const auto at = copy (folder, age);
+
+            if (before[age] == 'd')
+                ASSERT_TRUE (at.getChildFile ("something").create()); // a folder that isn't empty
+            else if (before[age] == 'l')
+                ASSERT_TRUE (folder.file ("gone").createSymbolicLink (at, false));
+            else if (before[age] != '.')
+            {
+                ASSERT_TRUE (at.replaceWithText ("older " + juce::String::charToString (before[age])));
+            }
+        }
 
         target.replaceWithText ("broken now");
 
@@ -540,14 +550,111 @@ TEST_F (KeshAppSettings, BrokenFileSetAsideKeepsTheOlderCopies)
             store.set ("tooltips", false);
         }
 
-        EXPECT_EQ (onDisk (target)["tooltips"], "0");
-        EXPECT_EQ (copy (folder, 0).loadFileAsString(), "broken now");
-        const int kept = std::min (c.olderCopies, 4);
+        if (c.written)
+            EXPECT_EQ (onDisk (target)["tooltips"], "0");
+        else
+            EXPECT_EQ (target.loadFileAsString(), "broken now");
 
-        for (int age = 0; age < kept; ++age)
-            EXPECT_EQ (copy (folder, age + 1).loadFileAsString(), "older " + juce::String (age));
+        for (size_t age = 0; age < after.size(); ++age)
+        {
+            SCOPED_TRACE (copy (folder, age).getFileName());
+            const auto at = copy (folder, age);
 
-        EXPECT_EQ (folder.names().size(), kept + 2);
+            switch (after[age])
+            {
+                case '.': EXPECT_FALSE (at.exists() || at.isSymbolicLink()); break;
+                case 'd': EXPECT_TRUE (at.getChildFile ("something").existsAsFile()); break;
+                case 'l': EXPECT_TRUE (at.isSymbolicLink()); break;
+                case 'B': EXPECT_EQ (at.loadFileAsString(), "broken now"); break;
+                default:  EXPECT_EQ (at.loadFileAsString(), "older " + juce::String::charToString (after[age])); break;
+            }
+        }
+
+        const auto taken = std::count_if (after.begin(), after.end(), [] (char place) { return place != '.'; });
+        EXPECT_EQ (folder.names().size(), 1 + taken);
+    }
+}
+
+TEST_F (KeshAppSettings, SettingsFileThatIsALinkIsWrittenThroughAndStaysALink)
+{
+    // The link's destination in the user's own folder, as the link names it.
+    struct Case
+    {
+        const char* name;
+        std::function<juce::String (const ScratchFolder& own)> make;
+        juce::StringArray ownAfter; // the user's folder after a save
+        int keysBefore;
+        bool written; // else nothing behind the link changes
+    };
+
+    const std::string settings = R"(<?xml version="1.0" encoding="UTF-8"?><PROPERTIES><VALUE name="uiScale" val="2"/></PROPERTIES>)";
+    const auto privateFile = [] (const juce::File& f, const std::string& content) {
+        f.replaceWithData (content.data(), content.size());
+        ::chmod (f.getFullPathName().toRawUTF8(), 0600);
+    };
+
+    const std::vector<Case> cases {
+        { "link to a settings file", [&] (const ScratchFolder& own) {
+              privateFile (own.file ("tavrinel.xml"), settings);
+              return own.file ("tavrinel.xml").getFullPathName(); }, { "tavrinel.xml" }, 1, true },
+        { "link to a link to it", [&] (const ScratchFolder& own) {
+              privateFile (own.file ("tavrinel.xml"), settings);
+              ::symlink ("tavrinel.xml", own.file ("current").getFullPathName().toRawUTF8());
+              return own.file ("current").getFullPathName(); }, { "current", "tavrinel.xml" }, 1, true },
+        { "link to a broken file: kept aside beside it", [&] (const ScratchFolder& own) {
+              privateFile (own.file ("tavrinel.xml"), "broken");
+              return own.file ("tavrinel.xml").getFullPathName(); }, { "tavrinel.xml", "tavrinel.xml.bad" }, 0, true },
+        { "link that leads nowhere", [] (const ScratchFolder& own) {
+              return own.file ("gone.xml").getFullPathName(); }, {}, 0, false },
+        { "link to a folder", [] (const ScratchFolder& own) {
+              own.file ("folder").createDirectory();
+              return own.file ("folder").getFullPathName(); }, { "folder" }, 0, false },
+        { "link to a FIFO", [] (const ScratchFolder& own) {
+              ::mkfifo (own.file ("fifo").getFullPathName().toRawUTF8(), 0600);
+              return own.file ("fifo").getFullPathName(); }, { "fifo" }, 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder folder, own;
+        const auto link = folder.file ("Tavrinel.settings");
+        const auto destination = c.make (own);
+        ASSERT_EQ (::symlink (destination.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+        const auto real = own.file ("tavrinel.xml");
+        const auto before = identityOf (real);
+
+        {
+            AppSettings store (link);
+            EXPECT_EQ (store.props.getAllProperties().size(), c.keysBefore);
+            store.set ("tooltips", false);
+        }
+
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (link.getLinkedTarget().getFullPathName(), destination);
+        EXPECT_EQ (folder.names(), juce::StringArray ("Tavrinel.settings"));
+        EXPECT_EQ (own.names(), c.ownAfter);
+
+        if (c.written)
+        {
+            EXPECT_EQ (onDisk (link)["tooltips"], "0");
+            EXPECT_EQ (onDisk (real)["uiScale"], c.keysBefore > 0 ? "2" : "");
+
+            // A broken file is moved aside whole, so what follows it is a new file.
+            if (c.keysBefore > 0)
+            {
+                EXPECT_EQ (identityOf (real).mode & 0777, 0600u);
+                EXPECT_EQ (identityOf (real).owner, before.owner);
+            }
+            else
+            {
+                EXPECT_EQ (own.file ("tavrinel.xml.bad").loadFileAsString(), "broken");
+            }
+        }
+        else
+        {
+            EXPECT_FALSE (onDisk (link).containsKey ("tooltips"));
+        }
     }
 }
 

@@ -6,10 +6,14 @@
 #include <atomic>
 #include <functional>
 #include <regex>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -29,6 +33,23 @@ void writeBytes (const juce::File& file, const void* data, size_t size)
 void writeBytes (const juce::File& file, const std::string& bytes)
 {
     writeBytes (file, bytes.data(), bytes.size());
+}
+
+// One open file read to its end, as an outside reader does (JUCE's loadFileAsString stops at the size of
+// whatever the path names by then, which cuts a file short when another is renamed over it).
+std::string plainRead (const juce::File& file)
+{
+    std::string bytes;
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    char chunk[65536];
+
+    for (ssize_t got; fd >= 0 && (got = ::read (fd, chunk, sizeof (chunk))) > 0;)
+        bytes.append (chunk, (size_t) got);
+
+    if (fd >= 0)
+        ::close (fd);
+
+    return bytes;
 }
 
 TEST (KeshFiles, DataRootIsTheMakersFolderInTheUsersApplicationData)
@@ -200,7 +221,7 @@ TEST (KeshFiles, FailedRenameFallsBackToWritingInPlace)
     EXPECT_TRUE (std::regex_match (temporaries[0], pattern)) << temporaries[0];
 }
 
-TEST (KeshFiles, AnyFailureOnTheTemporaryRouteWritesTheTargetItself)
+TEST (KeshFiles, TemporaryRouteThatCannotWorkWritesTheTargetItself)
 {
     struct Case
     {
@@ -218,12 +239,6 @@ TEST (KeshFiles, AnyFailureOnTheTemporaryRouteWritesTheTargetItself)
               h.writeTemporary = [] (const char*, const juce::String&) { return false; }; } },
         { "temporary write goes wrong unnoticed", "target", [] (files::detail::WriteHooks& h, const juce::File&) {
               h.writeTemporary = [] (const char* path, const juce::String&) { return juce::File (path).replaceWithText ("garbled"); }; } },
-        { "another writer's file renamed over ours", "target", [] (files::detail::WriteHooks& h, const juce::File& target) {
-              h.rename = [target] (const char* from, const char* to) {
-                  const int result = std::rename (from, to);
-                  target.replaceWithText ("the other writer's text");
-                  return result;
-              }; } },
     };
 
     for (const auto& c : cases)
@@ -238,6 +253,125 @@ TEST (KeshFiles, AnyFailureOnTheTemporaryRouteWritesTheTargetItself)
         EXPECT_TRUE (files::detail::writeText (file, "new", hooks));
         EXPECT_EQ (file.loadFileAsString(), "new");
         EXPECT_EQ (scratch.names(), juce::StringArray (c.fileName));
+    }
+}
+
+// What happens to the target just after our rename lands, once; the write must never go back to the target in place.
+TEST (KeshFiles, RaceLostAfterTheRenameIsNeverMendedInPlace)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> meanwhile;
+        juce::String after;
+        int renames;
+    };
+
+    const std::vector<Case> cases {
+        // A later writer's whole file is the newer one: it stays.
+        { "another writer's file renamed over ours", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("the other writer's text")); }, "the other writer's text", 1 },
+        { "ours deleted", [] (const juce::File& f) { ASSERT_TRUE (f.deleteFile()); }, "new", 2 },
+        { "ours changed in place", [] (const juce::File& f) { ASSERT_TRUE (f.appendText (" and more")); }, "new", 2 },
+        { "an empty file renamed over ours", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("")); }, "new", 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder scratch;
+        const auto file = scratch.file ("target");
+        ASSERT_TRUE (file.replaceWithText ("old content"));
+
+        int renames = 0;
+        files::detail::WriteHooks hooks;
+        hooks.rename = [&] (const char* from, const char* to) {
+            const int result = std::rename (from, to);
+
+            if (renames++ == 0)
+                c.meanwhile (file);
+
+            return result;
+        };
+
+        EXPECT_TRUE (files::detail::writeText (file, "new", hooks));
+        EXPECT_EQ (file.loadFileAsString(), c.after);
+        EXPECT_EQ (renames, c.renames);
+        EXPECT_EQ (scratch.names(), juce::StringArray ("target"));
+    }
+}
+
+// Two writers at once, as two hosts or two plug-in processes are: a reader's plain read only ever finds one of
+// their whole texts, never an empty or half-written file.
+TEST (KeshFiles, TwoWritersAtOnceNeverShowAReaderAPartialFile)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("shared");
+
+    // Large enough that a write in place would be caught half-way.
+    const std::vector<std::string> texts { "first " + std::string (100000, 'a') + " end", "second " + std::string (100000, 'b') + " end" };
+    ASSERT_TRUE (files::writeText (file, texts[0]));
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> writes { 0 }, failedWrites { 0 };
+    std::vector<std::thread> writers;
+
+    for (const auto& text : texts)
+        writers.emplace_back ([&, text] {
+            while (! stop)
+            {
+                ++writes;
+
+                if (! files::writeText (file, text))
+                    ++failedWrites;
+            }
+        });
+
+    int reads = 0, bad = 0;
+
+    for (const auto end = nowMs() + 500; nowMs() < end; ++reads)
+        if (std::find (texts.begin(), texts.end(), plainRead (file)) == texts.end())
+            ++bad;
+
+    stop = true;
+
+    for (auto& w : writers)
+        w.join();
+
+    EXPECT_GT (reads, 10);
+    EXPECT_GT (writes, 4);
+    EXPECT_EQ (failedWrites, 0);
+    EXPECT_EQ (bad, 0) << "of " << reads << " reads";
+    EXPECT_EQ (scratch.names(), juce::StringArray ("shared"));
+}
+
+TEST (KeshFiles, ReplacementKeepsTheFilesPermissionsAndOwner)
+{
+    // Only root can give a file to someone else, and so only root can see its owner kept.
+    const auto* nobody = ::getuid() == 0 ? ::getpwnam ("nobody") : nullptr;
+
+    for (const mode_t mode : { 0600, 0640, 0664 })
+    {
+        SCOPED_TRACE (::testing::Message() << std::oct << mode);
+        ScratchFolder scratch;
+        const auto file = scratch.file ("target");
+        const auto* path = file.getFullPathName().toRawUTF8();
+        ASSERT_TRUE (file.replaceWithText ("old content"));
+        ASSERT_EQ (::chmod (path, mode), 0);
+
+        if (nobody != nullptr)
+        {
+            ASSERT_EQ (::chown (path, nobody->pw_uid, nobody->pw_gid), 0);
+        }
+
+        struct stat before {}, after {};
+        ASSERT_EQ (::stat (path, &before), 0);
+        EXPECT_TRUE (files::writeText (file, "new"));
+        ASSERT_EQ (::stat (path, &after), 0);
+
+        EXPECT_NE (after.st_ino, before.st_ino); // replaced, not written in place
+        EXPECT_EQ (after.st_mode & 0777, mode);
+        EXPECT_EQ (after.st_uid, before.st_uid);
+        EXPECT_EQ (after.st_gid, before.st_gid);
     }
 }
 
@@ -288,8 +422,7 @@ TEST (KeshFiles, ReaderRacingAWriterOnlySeesWholeFiles)
     EXPECT_EQ (scratch.names(), juce::StringArray ("shared"));
 }
 
-// Writers racing on one target may fall back to writing it in place, but none is left behind with a
-// temporary file, and the next write still lands whole.
+// Writers racing on one target leave no temporary file behind, and the next write still lands whole.
 TEST (KeshFiles, WritersRacingOnOneTargetLeaveNoTemporaryFiles)
 {
     ScratchFolder scratch;
