@@ -268,8 +268,9 @@ void AppSettings::State::flush()
 
     const auto text = render (merged);
 
-    // Never write what the reader would refuse: the file keeps its keys and the changes stay in memory.
-    if (static_cast<juce::int64> (text.getNumBytesAsUTF8()) > AppSettings::maxFileBytes)
+    // Never write what the reader would refuse (too large, or a value crowded with the references the writer
+    // makes of characters outside ASCII): the file keeps its keys and the changes stay in memory.
+    if (static_cast<juce::int64> (text.getNumBytesAsUTF8()) > AppSettings::maxFileBytes || ! isPlainXml (text, settingsXmlBounds))
         return;
 
     // A broken file that can't be kept aside stays as it is; the changes stay in memory then.

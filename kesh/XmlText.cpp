@@ -339,4 +339,9 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, const 
 
     return juce::parseXML (text);
 }
+
+bool isPlainXml (const juce::String& text, const XmlBounds& bounds)
+{
+    return PlainXmlCheck (text, bounds).document();
+}
 } // namespace kesh

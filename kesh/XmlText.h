@@ -27,4 +27,7 @@ struct XmlBounds
 // As above; when crowded is given, it tells whether the text was refused for passing one of the counting bounds
 // (names, attributes or references) rather than for not being a plain document.
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, const XmlBounds& bounds, bool* crowded = nullptr);
+
+// Whether parseXmlText would pass the text on to JUCE's parser under these bounds (the check alone, in linear time).
+bool isPlainXml (const juce::String& text, const XmlBounds& bounds);
 } // namespace kesh

@@ -709,6 +709,11 @@ TEST_F (KeshAppSettings, NothingIsWrittenThatTheReaderWouldRefuse)
         { "one byte over the limit", compactPad (padLength + 1), "uiScale", "1.5", 1, false },
         { "compact file just under the limit", compact, "uiScale", "1.5", compactKeys, false },
         { "a value too large to read back", compactPad (10), "big", juce::String::repeatedString ("y", (int) limit), 1, false },
+        // Each character outside ASCII is written as a reference; a few thousand in one value pass the reader's bound.
+        { "a value of 5000 characters outside ASCII", compactPad (10), "wide",
+          juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 5000), 1, false },
+        { "a value of 200 characters outside ASCII", compactPad (10), "wide",
+          juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 200), 2, true },
     };
 
     for (const auto& c : cases)
