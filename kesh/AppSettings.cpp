@@ -4,14 +4,10 @@
 #include "kesh/XmlText.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace kesh
 {
@@ -94,50 +90,6 @@ FileStatus load (const juce::File& file, OrderedKeys& into)
     return result.replacedInvalidBytes ? FileStatus::repaired : FileStatus::parsed;
 }
 
-juce::File brokenCopy (const juce::File& file, int age)
-{
-    return file.getSiblingFile (file.getFileName() + ".bad" + (age == 0 ? juce::String() : "-" + juce::String (age)));
-}
-
-// Whether nothing at all is at the path (a dangling link counts as something).
-bool isFree (const juce::File& file)
-{
-    struct stat info {};
-    return ::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 && errno == ENOENT;
-}
-
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info {};
-    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-}
-
-bool renameFile (const juce::File& from, const juce::File& to)
-{
-    return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
-}
-
-// A file we can't parse may still hold the user's keys; keep it for them instead of overwriting it. Older
-// copies move one place on first, so only the oldest is dropped once all are taken. Anything at those names
-// that isn't a plain file is someone else's: it is left alone and its place skipped. False when the file could
-// not be kept; it must not be replaced then.
-bool keepAside (const juce::File& file)
-{
-    std::vector<juce::File> places;
-
-    for (int age = 0; age < keptBrokenCopies; ++age)
-        if (const auto copy = brokenCopy (file, age); isFree (copy) || isRegularFile (copy))
-            places.push_back (copy);
-
-    if (places.empty())
-        return false;
-
-    for (auto place = places.size() - 1; place > 0; --place)
-        if (! isFree (places[place - 1]) && ! renameFile (places[place - 1], places[place]))
-            return false;
-
-    return renameFile (file, places.front());
-}
 
 juce::String render (const OrderedKeys& keys)
 {
@@ -274,7 +226,7 @@ void AppSettings::State::flush()
         return;
 
     // A broken file that can't be kept aside stays as it is; the changes stay in memory then.
-    if ((status == FileStatus::unparseable || status == FileStatus::repaired) && ! keepAside (target))
+    if ((status == FileStatus::unparseable || status == FileStatus::repaired) && ! files::keepAside (target, keptBrokenCopies))
         return;
 
     // A failed write leaves the old file; the values stay in memory for the rest of the session.

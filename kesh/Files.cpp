@@ -293,6 +293,29 @@ juce::String decodeText (const std::vector<char>& bytes, bool& replacedInvalidBy
 
     return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
 }
+
+juce::File brokenCopy (const juce::File& file, int age)
+{
+    return file.getSiblingFile (file.getFileName() + ".bad" + (age == 0 ? juce::String() : "-" + juce::String (age)));
+}
+
+// Whether nothing at all is at the path (a dangling link counts as something).
+bool isFree (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 && errno == ENOENT;
+}
+
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+bool renameFile (const juce::File& from, const juce::File& to)
+{
+    return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+}
 } // namespace
 
 juce::File dataRoot()
@@ -308,6 +331,24 @@ juce::File dataRoot()
 bool writeText (const juce::File& file, const juce::String& text)
 {
     return detail::writeText (file, text, detail::WriteHooks {});
+}
+
+bool keepAside (const juce::File& file, int copies)
+{
+    std::vector<juce::File> places;
+
+    for (int age = 0; age < copies; ++age)
+        if (const auto copy = brokenCopy (file, age); isFree (copy) || isRegularFile (copy))
+            places.push_back (copy);
+
+    if (places.empty())
+        return false;
+
+    for (auto place = places.size() - 1; place > 0; --place)
+        if (! isFree (places[place - 1]) && ! renameFile (places[place - 1], places[place]))
+            return false;
+
+    return renameFile (file, places.front());
 }
 
 juce::File writeTarget (const juce::File& file)

@@ -26,6 +26,12 @@ bool writeText (const juce::File& file, const juce::String& text);
 // nowhere or to anything else (a folder, a FIFO), which is left alone.
 juce::File writeTarget (const juce::File& file);
 
+// Keeps a file that can't be read as it should aside for the user rather than letting it be overwritten: it is
+// renamed to "<name>.bad", older copies moving on to ".bad-1" and so on, so only the oldest of `copies` is
+// dropped. A name held by anything but a plain file is someone else's and is skipped. False when the file could
+// not be kept; it must not be replaced then.
+bool keepAside (const juce::File& file, int copies);
+
 // Reads a regular file (UTF-8, or UTF-16 with a byte-order mark), riding out a moment where it is being replaced.
 // True when it held more than blanks; out gets the content as read. Files over maxBytes are refused. UTF-8 is
 // never taken for another encoding: each invalid sequence becomes U+FFFD and every valid character stays as it is.

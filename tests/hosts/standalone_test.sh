@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built Standalone on a private dummy JACK server: it must play through JACK, show its window (holding at
 # least the editor's 712 x 560) and stay up for a few seconds, then quit cleanly, saving its state, when its
-# window is asked to close as a user closes it. A crash or an early end fails the test.
+# window is asked to close as a user closes it. A crash or an early end fails the test. Then it starts once more
+# with a settings file crowded with names, which it must keep aside and start without.
 # Its settings live in a home of the test's own, whose audio settings choose JACK as a user would; the last
 # state they hold is damaged (its size would ask for 2^64 - 1 bytes), which must restore nothing, not end it.
 #   standalone_test.sh <Standalone executable> <x_window_tool> <work dir>
@@ -56,3 +57,19 @@ close_as_a_user "$window_tool" "$window" "$standalone" "the Standalone" "$log"
 ! grep -qiE 'segmentation|abort|double free|corruption|assertion' "$log" || fail "the Standalone: $(cat "$log")"
 grep -q 'name="filterState" val="[0-9]' "$settings" || fail "the Standalone did not save its state in the test's home"
 echo "the Standalone quit cleanly"
+
+# A settings file crowded with distinct names, which JUCE's reader takes in time growing with their square, is
+# kept aside before JUCE reads it: the Standalone starts with its defaults.
+{
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE'
+  for i in $(seq 1000); do printf ' n%d=""' "$i"; done
+  printf '/></PROPERTIES>\n'
+} >"$settings"
+crowded=$(cat "$settings")
+"$app" >"$log" 2>&1 &
+standalone=$!
+pids+=($standalone)
+wait_until 20 find_app_window || fail "with a crowded settings file no window named Tavrinel appeared: $(cat "$log")"
+[ "$(cat "$settings.bad" 2>/dev/null)" = "$crowded" ] || fail "the crowded settings file was not kept aside as Tavrinel.settings.bad"
+close_as_a_user "$window_tool" "$window" "$standalone" "the Standalone" "$log"
+echo "the Standalone kept a crowded settings file aside and started with its defaults"
