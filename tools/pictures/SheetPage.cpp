@@ -81,7 +81,7 @@ void addSheets (Gallery& gallery, kesh::AppSettings& settings, Model& model)
     gallery.add ("Settings sheet about", "no address: no link", std::move (noLink), 712, 560);
 
     auto crowded = sampleSheet (settings, model, {});
-    gallery.add ("Settings sheet about", "short window", std::move (crowded), 712, 260);
+    gallery.add ("Settings sheet", "settings, short window", std::move (crowded), 712, 260);
 }
 
 void addParts (Gallery& gallery)
