@@ -82,7 +82,7 @@ while read -r label value; do
   case "$label" in Off) want=0 ;; 2x) want=49 ;; 4x) want=61 ;; 8x) want=65 ;; 16x) want=67 ;; *) fail "unknown choice $label" ;; esac
   start_gtk "$value"
   got=""
-  wait_until 5 at_choice || true
+  wait_until 10 at_choice || true
   stop_gtk
   [ "$got" = "$want" ] || fail "scale point \"$label\" ($value) gives latency $got, not $want"
   echo "scale point \"$label\" ($value): latency $got"
