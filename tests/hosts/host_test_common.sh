@@ -58,8 +58,14 @@ start_jack() {
   export JACK_NO_AUDIO_RESERVATION=1
   jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$2" 2>&1 &
   pids+=($!)
-  wait_until 10 eval 'jack_lsp >/dev/null 2>&1' || fail "jackd did not start: $(cat "$2")"
+  wait_until 10 eval 'jack_ports >/dev/null 2>&1' || fail "jackd did not start: $(cat "$2")"
 }
+
+# jack_ports [jack_lsp arguments...]: the server's ports. jack_lsp can deadlock in its own jack_client_close
+# (libjack waits on a lock its other thread holds, seen about once in fifteen runs), which would hang the test
+# until ctest kills it and leaves its server running; a stuck one is ended after two seconds and counts as a
+# failed look, so the polling callers simply look again.
+jack_ports() { timeout -k 1 2 jack_lsp "$@"; }
 
 # The window system, through xdotool and xwininfo, and x_window_tool for what a window manager would do.
 # hold_wm_atoms <x_window_tool> <folder>: gives the display the atoms a window manager brings, for as long as the

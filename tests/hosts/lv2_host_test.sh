@@ -39,7 +39,7 @@ rm -f "$work/jalv.in" && mkfifo "$work/jalv.in"
 exec 3<>"$work/jalv.in"
 jalv -n "$client" -x "$uri" <"$work/jalv.in" >"$work/jalv.log" 2>&1 &
 pids+=($!)
-ports_up() { jack_lsp 2>/dev/null | grep -qx "$client:audio_out_2"; }
+ports_up() { jack_ports 2>/dev/null | grep -qx "$client:audio_out_2"; }
 wait_until 20 ports_up || fail "jalv did not start: $(cat "$work/jalv.log")"
 
 sox -q -n -r 48000 -c 2 -b 32 -e floating-point -t raw "$work/in.f32" synth 1 sine 440 sine 660 gain -9
@@ -71,7 +71,7 @@ stop_gtk() { # stop_gtk: closes jalv as a user would and checks that it closed c
   expect_clean_end "$gtk" 10 jalv.gtk3 "$work/jalv.gtk.log"
   ! grep -qiE 'double free|corruption|segmentation' "$work/jalv.gtk.log" || fail "jalv.gtk3: $(tail -5 "$work/jalv.gtk.log")"
 }
-latency() { jack_lsp -l "$client:audio_out_1" | awk -F'[][ ]+' '/playback latency/ {print $5}'; }
+latency() { jack_ports -l "$client:audio_out_1" | awk -F'[][ ]+' '/playback latency/ {print $5}'; }
 at_choice() { got=$(latency); [ "$got" = "$want" ]; }
 
 points=$(awk '/^plug:Oversampling$/ {p = 1} p && /^$/ {p = 0}
@@ -82,7 +82,7 @@ while read -r label value; do
   case "$label" in Off) want=0 ;; 2x) want=49 ;; 4x) want=61 ;; 8x) want=65 ;; 16x) want=67 ;; *) fail "unknown choice $label" ;; esac
   start_gtk "$value"
   got=""
-  wait_until 5 at_choice || true
+  wait_until 10 at_choice || true
   stop_gtk
   [ "$got" = "$want" ] || fail "scale point \"$label\" ($value) gives latency $got, not $want"
   echo "scale point \"$label\" ($value): latency $got"

@@ -58,7 +58,8 @@ echo "jalv shows the UI at ${inner#* } in a window of $outer"
 
 # Stays up, showing the UI.
 stays_up 3000 "${inner% *}" check_jalv "the UI"
-jack_lsp | grep -qx "$client:audio_out_2" || fail "jalv's ports are not on the JACK server"
+on_jack() { jack_ports | grep -qx "$client:audio_out_2"; }
+wait_until 10 on_jack || fail "jalv's ports are not on the JACK server"
 
 # The editor's corner, dragged 100 pixels wider: jalv's window grows with the editor, and the host's natural
 # size for it follows (GTK warns "reported min size ... and natural size ..." where it stays below).

@@ -46,8 +46,8 @@ big_enough() { check_app; size=$(window_size "$window") && at_least "$size" 712 
 wait_until 10 big_enough || fail "the Standalone's window is $size, smaller than the editor's 712 x 560"
 echo "the Standalone shows a window of $size"
 
-playing() { check_app; jack_lsp 2>/dev/null | grep -qx 'Tavrinel:out_2'; }
-wait_until 10 playing || fail "the Standalone has no outputs on the JACK server: $(jack_lsp 2>&1)"
+playing() { check_app; jack_ports 2>/dev/null | grep -qx 'Tavrinel:out_2'; }
+wait_until 10 playing || fail "the Standalone has no outputs on the JACK server: $(jack_ports 2>&1)"
 
 # Stays up, showing its window.
 stays_up 3000 "$window" check_app "the Standalone"
