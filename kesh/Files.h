@@ -17,7 +17,9 @@ juce::File dataRoot();
 // Writes text as UTF-8 through a synced temporary sibling, checked and then renamed over the target (the new
 // file keeps the old one's permissions), and reads the target back. Another writer's complete file renamed
 // over ours in the meantime is left in place: that writer came later. Only when the temporary file can't be
-// written or renamed is the target written in place. Up to six attempts, 25 ms apart. True when the file held
+// written or renamed for another reason than a full disk or quota is the target written in place, and then
+// only once the room for the text is reserved; a write that fails puts the old bytes back. So whatever fails,
+// the target holds its old content or the whole text. Up to six attempts, 25 ms apart. True when the file held
 // exactly text afterwards, or was replaced whole by a later writer.
 bool writeText (const juce::File& file, const juce::String& text);
 
@@ -61,8 +63,9 @@ namespace detail
 // Lets tests stand in for steps of the temporary route, so its failures and lost races can be reached.
 struct WriteHooks
 {
-    std::function<int (const char* from, const char* to)> rename;           // 0 on success, like ::rename
-    std::function<bool (const char* path, const juce::String& text)> writeTemporary; // true when written
+    std::function<int (const char* from, const char* to)> rename;                 // 0 on success, like ::rename
+    std::function<int (const char* path, const juce::String& text)> writeTemporary; // 0 when written, else an errno
+    std::function<int (int fd, const char* data, size_t size)> writeInPlace;         // the text over the target's start: 0 or an errno
 };
 
 bool writeText (const juce::File& file, const juce::String& text, const WriteHooks& hooks);

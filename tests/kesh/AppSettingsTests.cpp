@@ -2,6 +2,7 @@
 #include "DroppedPrivileges.h"
 #include "ScratchFolder.h"
 #include "support/CrowdedXml.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,42 @@ TEST_F (KeshAppSettings, BrokenFileGivesDefaultsAndIsKeptAsideBeforeItIsRewritte
             EXPECT_EQ (bytesOf (aside), content);
         }
     }
+}
+
+TEST_F (KeshAppSettings, FullDiskKeepsTheSettingsFileAsItWasAndTheChangeInMemory)
+{
+    if (! SmallDisk::mayMountHere())
+        return;
+
+    SmallDisk disk (256);
+    const auto target = disk.file ("Tavrinel.settings");
+
+    // Nearly one block of the file system; a longer value needs a second.
+    {
+        AppSettings store (target);
+
+        for (int i = 0; i < 54; ++i)
+            store.set ("key" + juce::String (i), juce::String::repeatedString ("v", 40));
+    }
+
+    const auto before = bytesOf (target);
+    ASSERT_GT (before.size(), 3900u);
+    ASSERT_LT (before.size(), 4096u);
+    disk.fill();
+
+    const auto longValue = juce::String::repeatedString ("w", 400);
+
+    {
+        AppSettings store (target);
+        store.set ("key0", longValue);
+        EXPECT_EQ (store.props.getValue ("key0"), longValue);
+    }
+
+    EXPECT_EQ (bytesOf (target), before);
+    const auto keys = onDisk (target);
+    EXPECT_EQ (keys.size(), 54);
+    EXPECT_EQ (keys["key0"], juce::String::repeatedString ("v", 40));
+    EXPECT_EQ (disk.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 }
 
 // A writer whose first flush hangs until the test lets it go, as a write to a blocked disk would.
