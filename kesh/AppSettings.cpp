@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace kesh
 {
 namespace
@@ -90,6 +92,14 @@ FileStatus load (const juce::File& file, OrderedKeys& into)
     return result.replacedInvalidBytes ? FileStatus::repaired : FileStatus::parsed;
 }
 
+
+// A file whose owner may not write it was locked by the user: it is theirs to keep as it is, also when we
+// could write it anyway (as root may).
+bool isLockedByUser (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
+}
 
 juce::String render (const OrderedKeys& keys)
 {
@@ -202,10 +212,11 @@ void AppSettings::State::flush()
 
     const std::lock_guard merging (fileMergeLock());
 
-    // A link is written through, so it stays; one that leads nowhere, or to no plain file, is left alone.
+    // A link is written through, so it stays; one that leads nowhere, or to no plain file, is left alone, and
+    // so is a file the user made read-only.
     const auto target = files::writeTarget (file);
 
-    if (target == juce::File())
+    if (target == juce::File() || isLockedByUser (target))
         return;
 
     OrderedKeys merged;

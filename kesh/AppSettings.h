@@ -56,10 +56,10 @@ public:
 
     // Merges the pending pairs into the file; a link is written through to its file and stays. A file that can't
     // be parsed, or held invalid UTF-8, is kept aside first as ".bad" (older copies move on to ".bad-1" up to
-    // ".bad-4"; a name held by anything but a plain file is skipped). A file that can't be kept aside, or that
-    // exists but can't be read, is never replaced, nor is a link that leads nowhere or to no plain file; and
-    // nothing is written that would be too large to read back: the file keeps its keys then, and the pairs stay
-    // in memory only.
+    // ".bad-4"; a name held by anything but a plain file is skipped). A file that can't be kept aside, that
+    // exists but can't be read, or that the user made read-only (its owner may not write it) is never replaced,
+    // nor is a link that leads nowhere or to no plain file; and nothing is written that would be too large to
+    // read back: the file keeps its keys then, and the pairs stay in memory only.
     void flush();
 
     void addPending (const juce::String& key, const juce::String& text);

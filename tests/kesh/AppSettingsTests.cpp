@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -530,6 +531,92 @@ TEST_F (KeshAppSettings, FileThatCannotBeReadIsNeverReplacedAndDefaultsApply)
         if (! c.fifo)
         {
             EXPECT_EQ (bytesOf (target), content);
+        }
+    }
+}
+
+// A file the user made read-only stays as they locked it, whoever runs the host (root may write any file): not
+// replaced, not set aside, its mode kept. The changes last for the session, as for a file we may not write.
+TEST_F (KeshAppSettings, ReadOnlyFileIsNeverWrittenAndChangesLastTheSession)
+{
+    struct Case
+    {
+        const char* name;
+        mode_t mode;
+        bool broken;
+        bool throughLink;
+        bool asUser; // an ordinary user owns the file and runs the host
+        bool written;
+    };
+
+    const std::vector<Case> cases {
+        { "read-only", 0444, false, false, false, false },
+        { "readable by its owner alone", 0400, false, false, false, false },
+        { "read-only and broken", 0444, true, false, false, false },
+        { "read-only behind a link", 0444, false, true, false, false },
+        { "read-only, as its owner", 0444, false, false, true, false },
+        { "writable by its owner", 0644, false, false, false, true },
+        { "writable by its owner, as its owner", 0644, false, false, true, true },
+    };
+
+    const std::string valid = R"(<?xml version="1.0" encoding="UTF-8"?><PROPERTIES><VALUE name="uiScale" val="2"/></PROPERTIES>)";
+    const auto [user, group] = DroppedPrivileges::actingUser();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder folder;
+        const auto real = folder.file (c.throughLink ? "real.xml" : "Tavrinel.settings");
+        const auto path = folder.file ("Tavrinel.settings");
+        const auto content = c.broken ? std::string ("broken") : valid;
+        ASSERT_TRUE (real.replaceWithData (content.data(), content.size()));
+
+        if (c.throughLink)
+        {
+            ASSERT_EQ (::symlink ("real.xml", path.getFullPathName().toRawUTF8()), 0);
+        }
+
+        if (c.asUser)
+        {
+            ASSERT_EQ (::chown (folder.folder.getFullPathName().toRawUTF8(), user, group), 0);
+            ASSERT_EQ (::chown (real.getFullPathName().toRawUTF8(), user, group), 0);
+        }
+
+        ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), c.mode), 0);
+        const auto before = identityOf (real);
+        const auto namesBefore = folder.names();
+
+        {
+            std::optional<DroppedPrivileges> dropped;
+
+            if (c.asUser && ! dropped.emplace().inEffect())
+            {
+                ADD_FAILURE() << "running as root and unable to act as the user nobody";
+                continue;
+            }
+
+            AppSettings store (path);
+            EXPECT_EQ (store.props.getValue ("uiScale"), c.broken ? "" : "2");
+
+            // The writer thread's flush, then the closing one.
+            store.set ("tooltips", false);
+            juce::Thread::sleep (150);
+            store.set ("uiScale", 1.5);
+            EXPECT_EQ (store.props.getValue ("tooltips"), "0");
+            EXPECT_EQ (store.props.getValue ("uiScale"), "1.5");
+        }
+
+        EXPECT_EQ (folder.names(), namesBefore);
+
+        if (c.written)
+        {
+            EXPECT_EQ (onDisk (path)["tooltips"], "0");
+            EXPECT_EQ (identityOf (real).mode, before.mode);
+        }
+        else
+        {
+            EXPECT_EQ (identityOf (real), before);
+            EXPECT_EQ (bytesOf (real), content);
         }
     }
 }
