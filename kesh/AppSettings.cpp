@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -30,6 +31,9 @@ std::mutex& fileMergeLock()
 
 // Copies of broken files kept beside the settings file: ".bad", then ".bad-1" up to ".bad-4", newest first.
 constexpr int keptBrokenCopies = 5;
+
+// How often a broken file that others keep replacing is read again before the changes stay in memory.
+constexpr int brokenFileReadings = 4;
 
 // A file's keys in file order. One hashed lookup per key keeps reading and merging linear in their number
 // (JUCE's pair arrays search every key they hold on each insertion).
@@ -62,10 +66,12 @@ enum class FileStatus
     unreadable   // not ours to read, so not ours to replace either
 };
 
-FileStatus load (const juce::File& file, OrderedKeys& into)
+// asRead gets the stamp of the file read, when one was.
+FileStatus load (const juce::File& file, OrderedKeys& into, std::optional<files::FileStamp>& asRead)
 {
     juce::String text;
     const auto result = files::readTextResult (file, text, AppSettings::maxFileBytes);
+    asRead = result.stamp;
 
     switch (result.status)
     {
@@ -180,7 +186,8 @@ juce::PropertySet AppSettings::State::read (const juce::File& fileToRead)
 {
     // load() fills the keys only from a file it parsed whole.
     OrderedKeys keys;
-    load (fileToRead, keys);
+    std::optional<files::FileStamp> asRead;
+    load (fileToRead, keys, asRead);
     return toPropertySet (keys);
 }
 
@@ -219,12 +226,22 @@ void AppSettings::State::flush()
     if (target == juce::File() || isLockedByUser (target))
         return;
 
+    // A broken file that another process replaced or changed since we read it is read again rather than set
+    // aside: the file there now may be good, and its keys must stay.
+    for (int reading = 0; reading < brokenFileReadings; ++reading)
+        if (mergeInto (target, changes))
+            return;
+}
+
+bool AppSettings::State::mergeInto (const juce::File& target, const juce::StringPairArray& changes)
+{
     OrderedKeys merged;
-    const auto status = load (file, merged);
+    std::optional<files::FileStamp> asRead;
+    const auto status = load (file, merged, asRead);
 
     // Someone else's file, or one we may not read: its keys can't be merged, so it is left as it is.
     if (status == FileStatus::unreadable)
-        return;
+        return true;
 
     for (int i = 0; i < changes.size(); ++i)
         merged.set (changes.getAllKeys()[i], changes.getAllValues()[i]);
@@ -234,14 +251,21 @@ void AppSettings::State::flush()
     // Never write what the reader would refuse (too large, or a value crowded with the references the writer
     // makes of characters outside ASCII): the file keeps its keys and the changes stay in memory.
     if (static_cast<juce::int64> (text.getNumBytesAsUTF8()) > AppSettings::maxFileBytes || ! isPlainXml (text, settingsXmlBounds))
-        return;
+        return true;
 
-    // A broken file that can't be kept aside stays as it is; the changes stay in memory then.
-    if ((status == FileStatus::unparseable || status == FileStatus::repaired) && ! files::keepAside (target, keptBrokenCopies))
-        return;
+    // A broken file that is still the one we read but can't be kept aside stays as it is, and the changes in memory.
+    if ((status == FileStatus::unparseable || status == FileStatus::repaired)
+        && (! asRead.has_value() || ! setAside (target, *asRead)))
+        return files::stampOf (target) == asRead;
 
     // A failed write leaves the old file; the values stay in memory for the rest of the session.
     files::writeText (target, text);
+    return true;
+}
+
+bool AppSettings::State::setAside (const juce::File& target, const files::FileStamp& asRead)
+{
+    return files::keepAside (target, keptBrokenCopies, asRead);
 }
 
 //==============================================================================

@@ -259,7 +259,18 @@ enum class ReadOutcome
     tooLarge
 };
 
-ReadOutcome readOnce (const char* path, juce::int64 maxBytes, std::vector<char>& bytes)
+FileStamp stampFrom (const struct stat& info)
+{
+#if JUCE_MAC
+    const auto& modified = info.st_mtimespec;
+#else
+    const auto& modified = info.st_mtim;
+#endif
+    return { static_cast<std::uint64_t> (info.st_dev), static_cast<std::uint64_t> (info.st_ino), static_cast<juce::int64> (info.st_size),
+             static_cast<juce::int64> (modified.tv_sec) * 1000000000 + modified.tv_nsec };
+}
+
+ReadOutcome readOnce (const char* path, juce::int64 maxBytes, std::vector<char>& bytes, std::optional<FileStamp>* stamp = nullptr)
 {
     // Non-blocking so that a FIFO planted at the path can't stall us in open().
     const int fd = ::open (path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -269,11 +280,19 @@ ReadOutcome readOnce (const char* path, juce::int64 maxBytes, std::vector<char>&
 
     struct stat info {};
 
-    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size > maxBytes)
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
     {
-        const bool isFile = S_ISREG (info.st_mode);
         ::close (fd);
-        return isFile ? ReadOutcome::tooLarge : ReadOutcome::notAFile;
+        return ReadOutcome::notAFile;
+    }
+
+    if (stamp != nullptr)
+        *stamp = stampFrom (info);
+
+    if (info.st_size > maxBytes)
+    {
+        ::close (fd);
+        return ReadOutcome::tooLarge;
     }
 
     bytes.clear();
@@ -427,6 +446,24 @@ bool renameFile (const juce::File& from, const juce::File& to)
 {
     return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
 }
+
+bool keepAsideIf (const juce::File& file, int copies, const std::function<bool()>& stillTheOneFound)
+{
+    std::vector<juce::File> places;
+
+    for (int age = 0; age < copies; ++age)
+        if (const auto copy = brokenCopy (file, age); isFree (copy) || isRegularFile (copy))
+            places.push_back (copy);
+
+    if (places.empty() || ! stillTheOneFound())
+        return false;
+
+    for (auto place = places.size() - 1; place > 0; --place)
+        if (! isFree (places[place - 1]) && ! renameFile (places[place - 1], places[place]))
+            return false;
+
+    return stillTheOneFound() && renameFile (file, places.front());
+}
 } // namespace
 
 juce::File dataRoot()
@@ -444,22 +481,25 @@ bool writeText (const juce::File& file, const juce::String& text)
     return detail::writeText (file, text, detail::WriteHooks {});
 }
 
+std::optional<FileStamp> stampOf (const juce::File& file)
+{
+    struct stat info {};
+
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::nullopt;
+
+    return stampFrom (info);
+}
+
 bool keepAside (const juce::File& file, int copies)
 {
-    std::vector<juce::File> places;
+    return keepAsideIf (file, copies, [] { return true; });
+}
 
-    for (int age = 0; age < copies; ++age)
-        if (const auto copy = brokenCopy (file, age); isFree (copy) || isRegularFile (copy))
-            places.push_back (copy);
-
-    if (places.empty())
-        return false;
-
-    for (auto place = places.size() - 1; place > 0; --place)
-        if (! isFree (places[place - 1]) && ! renameFile (places[place - 1], places[place]))
-            return false;
-
-    return renameFile (file, places.front());
+bool keepAside (const juce::File& file, int copies, const FileStamp& asRead)
+{
+    // Looked at again just before each step that can't be taken back.
+    return keepAsideIf (file, copies, [&] { return stampOf (file) == asRead; });
 }
 
 juce::File writeTarget (const juce::File& file)
@@ -504,10 +544,10 @@ ReadResult readTextResult (const juce::File& file, juce::String& out, juce::int6
 
     for (int attempt = 0; attempt < readAttempts; ++attempt)
     {
-        switch (readOnce (path.toRawUTF8(), maxBytes, bytes))
+        switch (readOnce (path.toRawUTF8(), maxBytes, bytes, &result.stamp))
         {
             case ReadOutcome::notAFile: return { ReadStatus::unreadable };
-            case ReadOutcome::tooLarge: return { ReadStatus::tooLarge };
+            case ReadOutcome::tooLarge: return { ReadStatus::tooLarge, false, result.stamp };
 
             case ReadOutcome::couldNotOpen:
                 // Gone for good, or there and not ours to read: only the last attempt's reason counts.

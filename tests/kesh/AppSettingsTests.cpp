@@ -1,4 +1,5 @@
 #include "kesh/AppSettings.h"
+#include "kesh/Files.h"
 #include "DroppedPrivileges.h"
 #include "ScratchFolder.h"
 #include "support/CrowdedXml.h"
@@ -11,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -696,6 +698,84 @@ TEST_F (KeshAppSettings, BrokenFileSetAsideKeepsTheOlderCopiesAndIsNeverLost)
 
         const auto taken = std::count_if (after.begin(), after.end(), [] (char place) { return place != '.'; });
         EXPECT_EQ (folder.names().size(), 1 + taken);
+    }
+}
+
+// A store on which the test acts, as another process would, between reading the broken file and setting it aside.
+class StateRacedBeforeSettingAside : public AppSettings::State
+{
+public:
+    StateRacedBeforeSettingAside (const juce::File& settingsFile, std::function<void()> act)
+        : State (settingsFile), meanwhile (std::move (act))
+    {
+    }
+
+protected:
+    bool setAside (const juce::File& target, const kesh::files::FileStamp& asRead) override
+    {
+        if (auto act = std::exchange (meanwhile, nullptr))
+            act();
+
+        return State::setAside (target, asRead);
+    }
+
+private:
+    std::function<void()> meanwhile;
+};
+
+juce::String keysOnDisk (const juce::File& file)
+{
+    const auto pairs = onDisk (file);
+    juce::StringArray described;
+
+    for (int i = 0; i < pairs.size(); ++i)
+        described.add (pairs.getAllKeys()[i] + "=" + pairs.getAllValues()[i]);
+
+    return described.joinIntoString (" ");
+}
+
+TEST_F (KeshAppSettings, BrokenFileReplacedSinceItWasReadIsReadAgainNotSetAside)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> meanwhile;
+        const char* keys;  // on disk afterwards
+        const char* aside; // in ".bad" afterwards; nullptr: nothing set aside
+    };
+
+    const juce::String othersKeys = R"(<?xml version="1.0" encoding="UTF-8"?><PROPERTIES><VALUE name="a" val="1"/></PROPERTIES>)";
+
+    const std::vector<Case> cases {
+        { "another process set it aside and wrote its keys", [&] (const juce::File& f) {
+              ASSERT_TRUE (kesh::files::keepAside (f, 5));
+              ASSERT_TRUE (kesh::files::writeText (f, othersKeys)); }, "a=1 b=2", "broken" },
+        { "another process wrote its keys over it", [&] (const juce::File& f) {
+              ASSERT_TRUE (kesh::files::writeText (f, othersKeys)); }, "a=1 b=2", nullptr },
+        { "changed in place, still broken", [] (const juce::File& f) { ASSERT_TRUE (f.appendText (" and more")); }, "b=2", "broken and more" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder folder;
+        const auto target = folder.file ("Tavrinel.settings");
+        ASSERT_TRUE (target.replaceWithText ("broken"));
+
+        StateRacedBeforeSettingAside state (target, [&] { c.meanwhile (target); });
+        state.addPending ("b", "2");
+        state.flush();
+
+        EXPECT_EQ (keysOnDisk (target), c.keys);
+        juce::StringArray names ("Tavrinel.settings");
+
+        if (c.aside != nullptr)
+        {
+            names.add ("Tavrinel.settings.bad");
+            EXPECT_EQ (folder.file ("Tavrinel.settings.bad").loadFileAsString(), c.aside);
+        }
+
+        EXPECT_EQ (folder.names(), names);
     }
 }
 

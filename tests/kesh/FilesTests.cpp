@@ -408,6 +408,52 @@ TEST (KeshFiles, RaceLostAfterTheRenameIsNeverMendedInPlace)
     }
 }
 
+// Setting aside the broken file that was read: only while that very file, unchanged, is at the path.
+TEST (KeshFiles, KeepAsideTakesOnlyTheFileThatWasRead)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> meanwhile;
+        bool kept;
+        const char* left; // at the path afterwards; nullptr: nothing
+    };
+
+    const std::vector<Case> cases {
+        { "unchanged", [] (const juce::File&) {}, true, nullptr },
+        { "another file renamed over it", [] (const juce::File& f) { ASSERT_TRUE (files::writeText (f, "good")); }, false, "good" },
+        { "changed in place", [] (const juce::File& f) { ASSERT_TRUE (f.appendText (" and more")); }, false, "broken and more" },
+        { "written again at the same size", [] (const juce::File& f) {
+              ASSERT_TRUE (f.setLastModificationTime (f.getLastModificationTime() + juce::RelativeTime::seconds (1))); }, false, "broken" },
+        { "gone", [] (const juce::File& f) { ASSERT_TRUE (f.deleteFile()); }, false, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder scratch;
+        const auto file = scratch.file ("target");
+        ASSERT_TRUE (file.replaceWithText ("broken"));
+
+        juce::String text;
+        const auto read = files::readTextResult (file, text);
+        ASSERT_TRUE (read.stamp.has_value());
+        EXPECT_EQ (read.stamp, files::stampOf (file));
+        c.meanwhile (file);
+
+        EXPECT_EQ (files::keepAside (file, 5, *read.stamp), c.kept);
+        EXPECT_EQ (scratch.file ("target.bad").existsAsFile(), c.kept);
+
+        if (c.kept)
+        {
+            EXPECT_EQ (scratch.file ("target.bad").loadFileAsString(), "broken");
+        }
+
+        EXPECT_EQ (file.existsAsFile() ? file.loadFileAsString() : juce::String(), c.left != nullptr ? c.left : "");
+        EXPECT_EQ (file.existsAsFile(), c.left != nullptr);
+    }
+}
+
 // Two writers at once, as two hosts or two plug-in processes are: a reader's plain read only ever finds one of
 // their whole texts, never an empty or half-written file.
 TEST (KeshFiles, TwoWritersAtOnceNeverShowAReaderAPartialFile)
