@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace kesh
 {
@@ -28,6 +31,9 @@ std::mutex& fileMergeLock()
 
 // Copies of broken files kept beside the settings file: ".bad", then ".bad-1" up to ".bad-4", newest first.
 constexpr int keptBrokenCopies = 5;
+
+// How often a broken file that others keep replacing is read again before the changes stay in memory.
+constexpr int brokenFileReadings = 4;
 
 // A file's keys in file order. One hashed lookup per key keeps reading and merging linear in their number
 // (JUCE's pair arrays search every key they hold on each insertion).
@@ -60,10 +66,12 @@ enum class FileStatus
     unreadable   // not ours to read, so not ours to replace either
 };
 
-FileStatus load (const juce::File& file, OrderedKeys& into)
+// asRead gets the stamp of the file read, when one was.
+FileStatus load (const juce::File& file, OrderedKeys& into, std::optional<files::FileStamp>& asRead)
 {
     juce::String text;
     const auto result = files::readTextResult (file, text, AppSettings::maxFileBytes);
+    asRead = result.stamp;
 
     switch (result.status)
     {
@@ -90,6 +98,14 @@ FileStatus load (const juce::File& file, OrderedKeys& into)
     return result.replacedInvalidBytes ? FileStatus::repaired : FileStatus::parsed;
 }
 
+
+// A file whose owner may not write it was locked by the user: it is theirs to keep as it is, also when we
+// could write it anyway (as root may).
+bool isLockedByUser (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
+}
 
 juce::String render (const OrderedKeys& keys)
 {
@@ -170,7 +186,8 @@ juce::PropertySet AppSettings::State::read (const juce::File& fileToRead)
 {
     // load() fills the keys only from a file it parsed whole.
     OrderedKeys keys;
-    load (fileToRead, keys);
+    std::optional<files::FileStamp> asRead;
+    load (fileToRead, keys, asRead);
     return toPropertySet (keys);
 }
 
@@ -202,18 +219,29 @@ void AppSettings::State::flush()
 
     const std::lock_guard merging (fileMergeLock());
 
-    // A link is written through, so it stays; one that leads nowhere, or to no plain file, is left alone.
+    // A link is written through, so it stays; one that leads nowhere, or to no plain file, is left alone, and
+    // so is a file the user made read-only.
     const auto target = files::writeTarget (file);
 
-    if (target == juce::File())
+    if (target == juce::File() || isLockedByUser (target))
         return;
 
+    // A broken file that another process replaced or changed since we read it is read again rather than set
+    // aside: the file there now may be good, and its keys must stay.
+    for (int reading = 0; reading < brokenFileReadings; ++reading)
+        if (mergeInto (target, changes))
+            return;
+}
+
+bool AppSettings::State::mergeInto (const juce::File& target, const juce::StringPairArray& changes)
+{
     OrderedKeys merged;
-    const auto status = load (file, merged);
+    std::optional<files::FileStamp> asRead;
+    const auto status = load (file, merged, asRead);
 
     // Someone else's file, or one we may not read: its keys can't be merged, so it is left as it is.
     if (status == FileStatus::unreadable)
-        return;
+        return true;
 
     for (int i = 0; i < changes.size(); ++i)
         merged.set (changes.getAllKeys()[i], changes.getAllValues()[i]);
@@ -223,14 +251,21 @@ void AppSettings::State::flush()
     // Never write what the reader would refuse (too large, or a value crowded with the references the writer
     // makes of characters outside ASCII): the file keeps its keys and the changes stay in memory.
     if (static_cast<juce::int64> (text.getNumBytesAsUTF8()) > AppSettings::maxFileBytes || ! isPlainXml (text, settingsXmlBounds))
-        return;
+        return true;
 
-    // A broken file that can't be kept aside stays as it is; the changes stay in memory then.
-    if ((status == FileStatus::unparseable || status == FileStatus::repaired) && ! files::keepAside (target, keptBrokenCopies))
-        return;
+    // A broken file that is still the one we read but can't be kept aside stays as it is, and the changes in memory.
+    if ((status == FileStatus::unparseable || status == FileStatus::repaired)
+        && (! asRead.has_value() || ! setAside (target, *asRead)))
+        return files::stampOf (target) == asRead;
 
     // A failed write leaves the old file; the values stay in memory for the rest of the session.
     files::writeText (target, text);
+    return true;
+}
+
+bool AppSettings::State::setAside (const juce::File& target, const files::FileStamp& asRead)
+{
+    return files::keepAside (target, keptBrokenCopies, asRead);
 }
 
 //==============================================================================

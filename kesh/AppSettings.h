@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kesh/Files.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -49,6 +51,7 @@ class AppSettings::State
 {
 public:
     explicit State (const juce::File& settingsFile);
+    virtual ~State() = default;
 
     // The file's keys, sorted by name; a missing, broken, unreadable or refused file gives an empty set.
     // Invalid UTF-8 is read as U+FFFD; every valid character is kept.
@@ -56,10 +59,11 @@ public:
 
     // Merges the pending pairs into the file; a link is written through to its file and stays. A file that can't
     // be parsed, or held invalid UTF-8, is kept aside first as ".bad" (older copies move on to ".bad-1" up to
-    // ".bad-4"; a name held by anything but a plain file is skipped). A file that can't be kept aside, or that
-    // exists but can't be read, is never replaced, nor is a link that leads nowhere or to no plain file; and
-    // nothing is written that would be too large to read back: the file keeps its keys then, and the pairs stay
-    // in memory only.
+    // ".bad-4"; a name held by anything but a plain file is skipped); only the very file that was read is, so
+    // one that another file or a change has replaced since is read and merged instead. A file that can't be
+    // kept aside, that exists but can't be read, or that the user made read-only (its owner may not write it)
+    // is never replaced, nor is a link that leads nowhere or to no plain file; and nothing is written that
+    // would be too large to read back: the file keeps its keys then, and the pairs stay in memory only.
     void flush();
 
     void addPending (const juce::String& key, const juce::String& text);
@@ -67,7 +71,16 @@ public:
 
     const juce::File file;
 
+protected:
+    // Sets the broken file aside, as it was read: false when it can't be kept, or is no longer that file. Tests
+    // stand in for another process acting between the read and this.
+    virtual bool setAside (const juce::File& target, const files::FileStamp& asRead);
+
 private:
+    // Reads the file once, merges the changes in and writes it; false when it must be read again, as another
+    // file or a change took the place of the broken one read.
+    bool mergeInto (const juce::File& target, const juce::StringPairArray& changes);
+
     std::mutex pendingLock;
     std::mutex writeLock;
     juce::StringPairArray pending { true };

@@ -35,25 +35,25 @@ juce::File temporarySiblingOf (const juce::File& target)
     return target.getSiblingFile (target.getFileName() + "." + juce::String (digits) + ".tmp");
 }
 
-bool writeAll (int fd, const char* data, size_t size)
+// 0 once every byte is written from the given position on, else the error that stopped it.
+int writeAt (int fd, const char* data, size_t size, off_t at)
 {
     while (size > 0)
     {
-        const auto written = ::write (fd, data, size);
+        const auto written = ::pwrite (fd, data, size, at);
 
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
+        if (written < 0 && errno == EINTR)
+            continue;
 
-            return false;
-        }
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
 
         data += written;
         size -= static_cast<size_t> (written);
+        at += written;
     }
 
-    return true;
+    return 0;
 }
 
 // A file made to replace another takes that one's permissions, and its owner where we may set that (root
@@ -72,22 +72,132 @@ void takeAttributesOf (int fd, const char* replaced)
     (void) ::fchmod (fd, (old.st_mode & 0777) | S_IRUSR | S_IWUSR);
 }
 
-// One whole-file write on one path; the data reaches the disk before we report success.
-bool writeWhole (const char* path, const juce::String& text, int extraFlags, const char* replacing = nullptr)
+// One whole new file at a path no one reads yet; the data reaches the disk before we report success. 0 on
+// success, else the error that stopped it.
+int writeNewFile (const char* path, const juce::String& text, const char* replacing)
 {
-    const int fd = ::open (path, O_RDWR | O_CREAT | O_CLOEXEC | extraFlags, 0644);
+    // O_NOFOLLOW: never write through a link someone planted at our temporary name.
+    const int fd = ::open (path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+
+    if (fd < 0)
+        return errno;
+
+    takeAttributesOf (fd, replacing);
+    int error = writeAt (fd, text.toRawUTF8(), text.getNumBytesAsUTF8(), 0);
+
+    if (error == 0 && ::fsync (fd) != 0)
+        error = errno;
+
+    if (::close (fd) != 0 && error == 0)
+        error = errno;
+
+    return error;
+}
+
+bool isOutOfSpace (int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+bool readAt (int fd, char* data, size_t size, off_t at)
+{
+    while (size > 0)
+    {
+        const auto got = ::pread (fd, data, size, at);
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got <= 0)
+            return false;
+
+        data += got;
+        size -= static_cast<size_t> (got);
+        at += got;
+    }
+
+    return true;
+}
+
+// Takes the disk space for a file of this size before anything is written, so the write can't run out of it
+// half-way. Where the system can't reserve space, a write that fails is undone instead.
+bool reserve (int fd, off_t size)
+{
+#if JUCE_LINUX || JUCE_BSD
+    int error = 0;
+
+    while (size > 0 && (error = ::posix_fallocate (fd, 0, size)) == EINTR)
+    {
+    }
+
+    return error == 0;
+#else
+    juce::ignoreUnused (fd, size);
+    return true;
+#endif
+}
+
+// Writes over a file's own bytes, for when no temporary file can stand in for it. Room for the new text is
+// reserved before an old byte is touched, the old bytes it covers are kept, and the file is cut to the new
+// length only once the new bytes are in; whatever fails, the old bytes go back where they were (which needs
+// no room the file didn't have). So the file holds either its old content or the new text.
+bool overwrite (int fd, const juce::String& text, const detail::WriteHooks& hooks)
+{
+    struct stat info {};
+
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+        return false;
+
+    const auto* data = text.toRawUTF8();
+    const auto size = text.getNumBytesAsUTF8();
+    const off_t oldSize = info.st_size, newSize = static_cast<off_t> (size);
+    std::vector<char> covered (static_cast<size_t> (std::min (oldSize, newSize)));
+
+    if (! readAt (fd, covered.data(), covered.size(), 0))
+        return false;
+
+    const auto backToOldLength = [&] {
+        if (::fstat (fd, &info) == 0 && info.st_size != oldSize)
+            (void) ::ftruncate (fd, oldSize);
+    };
+
+    if (! reserve (fd, newSize))
+    {
+        backToOldLength();
+        return false;
+    }
+
+    const int error = hooks.writeInPlace ? hooks.writeInPlace (fd, data, size) : writeAt (fd, data, size, 0);
+
+    if (error == 0 && (newSize >= oldSize || ::ftruncate (fd, newSize) == 0) && ::fsync (fd) == 0)
+        return true;
+
+    (void) writeAt (fd, covered.data(), covered.size(), 0);
+    backToOldLength();
+    (void) ::fsync (fd);
+    return false;
+}
+
+bool writeInPlace (const char* path, const juce::String& text, const detail::WriteHooks& hooks)
+{
+    bool created = false;
+    int fd = ::open (path, O_RDWR | O_CLOEXEC);
+
+    if (fd < 0 && errno == ENOENT)
+        created = (fd = ::open (path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644)) >= 0;
 
     if (fd < 0)
         return false;
 
-    if (replacing != nullptr)
-        takeAttributesOf (fd, replacing);
+    const bool ok = overwrite (fd, text, hooks);
+    struct stat ours {}, atPath {};
 
-    bool ok = ::lseek (fd, 0, SEEK_SET) == 0 && ::ftruncate (fd, 0) == 0
-              && writeAll (fd, text.toRawUTF8(), text.getNumBytesAsUTF8()) && ::fsync (fd) == 0;
+    // A file that wasn't there before is not left behind empty (unless another writer's has taken its place).
+    if (! ok && created && ::fstat (fd, &ours) == 0 && ::lstat (path, &atPath) == 0 && ours.st_dev == atPath.st_dev
+        && ours.st_ino == atPath.st_ino)
+        ::unlink (path);
 
-    ok = (::close (fd) == 0) && ok;
-    return ok;
+    return (::close (fd) == 0) && ok;
 }
 
 // What reading a file back shows.
@@ -137,7 +247,8 @@ enum class Route
 {
     done,
     tryAgain,
-    unusable // the temporary file can't be written whole or renamed
+    unusable,  // the temporary file can't be written whole or renamed
+    outOfSpace // nor can the target: there is no room for the text, or the user's quota is used up
 };
 
 enum class ReadOutcome
@@ -148,7 +259,18 @@ enum class ReadOutcome
     tooLarge
 };
 
-ReadOutcome readOnce (const char* path, juce::int64 maxBytes, std::vector<char>& bytes)
+FileStamp stampFrom (const struct stat& info)
+{
+#if JUCE_MAC
+    const auto& modified = info.st_mtimespec;
+#else
+    const auto& modified = info.st_mtim;
+#endif
+    return { static_cast<std::uint64_t> (info.st_dev), static_cast<std::uint64_t> (info.st_ino), static_cast<juce::int64> (info.st_size),
+             static_cast<juce::int64> (modified.tv_sec) * 1000000000 + modified.tv_nsec };
+}
+
+ReadOutcome readOnce (const char* path, juce::int64 maxBytes, std::vector<char>& bytes, std::optional<FileStamp>* stamp = nullptr)
 {
     // Non-blocking so that a FIFO planted at the path can't stall us in open().
     const int fd = ::open (path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -158,11 +280,19 @@ ReadOutcome readOnce (const char* path, juce::int64 maxBytes, std::vector<char>&
 
     struct stat info {};
 
-    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size > maxBytes)
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
     {
-        const bool isFile = S_ISREG (info.st_mode);
         ::close (fd);
-        return isFile ? ReadOutcome::tooLarge : ReadOutcome::notAFile;
+        return ReadOutcome::notAFile;
+    }
+
+    if (stamp != nullptr)
+        *stamp = stampFrom (info);
+
+    if (info.st_size > maxBytes)
+    {
+        ::close (fd);
+        return ReadOutcome::tooLarge;
     }
 
     bytes.clear();
@@ -316,6 +446,24 @@ bool renameFile (const juce::File& from, const juce::File& to)
 {
     return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
 }
+
+bool keepAsideIf (const juce::File& file, int copies, const std::function<bool()>& stillTheOneFound)
+{
+    std::vector<juce::File> places;
+
+    for (int age = 0; age < copies; ++age)
+        if (const auto copy = brokenCopy (file, age); isFree (copy) || isRegularFile (copy))
+            places.push_back (copy);
+
+    if (places.empty() || ! stillTheOneFound())
+        return false;
+
+    for (auto place = places.size() - 1; place > 0; --place)
+        if (! isFree (places[place - 1]) && ! renameFile (places[place - 1], places[place]))
+            return false;
+
+    return stillTheOneFound() && renameFile (file, places.front());
+}
 } // namespace
 
 juce::File dataRoot()
@@ -333,22 +481,25 @@ bool writeText (const juce::File& file, const juce::String& text)
     return detail::writeText (file, text, detail::WriteHooks {});
 }
 
+std::optional<FileStamp> stampOf (const juce::File& file)
+{
+    struct stat info {};
+
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::nullopt;
+
+    return stampFrom (info);
+}
+
 bool keepAside (const juce::File& file, int copies)
 {
-    std::vector<juce::File> places;
+    return keepAsideIf (file, copies, [] { return true; });
+}
 
-    for (int age = 0; age < copies; ++age)
-        if (const auto copy = brokenCopy (file, age); isFree (copy) || isRegularFile (copy))
-            places.push_back (copy);
-
-    if (places.empty())
-        return false;
-
-    for (auto place = places.size() - 1; place > 0; --place)
-        if (! isFree (places[place - 1]) && ! renameFile (places[place - 1], places[place]))
-            return false;
-
-    return renameFile (file, places.front());
+bool keepAside (const juce::File& file, int copies, const FileStamp& asRead)
+{
+    // Looked at again just before each step that can't be taken back.
+    return keepAsideIf (file, copies, [&] { return stampOf (file) == asRead; });
 }
 
 juce::File writeTarget (const juce::File& file)
@@ -393,10 +544,10 @@ ReadResult readTextResult (const juce::File& file, juce::String& out, juce::int6
 
     for (int attempt = 0; attempt < readAttempts; ++attempt)
     {
-        switch (readOnce (path.toRawUTF8(), maxBytes, bytes))
+        switch (readOnce (path.toRawUTF8(), maxBytes, bytes, &result.stamp))
         {
             case ReadOutcome::notAFile: return { ReadStatus::unreadable };
-            case ReadOutcome::tooLarge: return { ReadStatus::tooLarge };
+            case ReadOutcome::tooLarge: return { ReadStatus::tooLarge, false, result.stamp };
 
             case ReadOutcome::couldNotOpen:
                 // Gone for good, or there and not ours to read: only the last attempt's reason counts.
@@ -436,18 +587,30 @@ bool writeText (const juce::File& file, const juce::String& text, const WriteHoo
     const auto* tempPath = temporary.toRawUTF8();
     const auto* targetPath = target.toRawUTF8();
 
-    // O_NOFOLLOW: never write through a link someone planted at our temporary name.
     const auto writeTemporary = [&] { return hooks.writeTemporary ? hooks.writeTemporary (tempPath, text)
-                                                                  : writeWhole (tempPath, text, O_NOFOLLOW, targetPath); };
-    const auto renameOntoTarget = [&] { return (hooks.rename ? hooks.rename (tempPath, targetPath) : systemRename (tempPath, targetPath)) == 0; };
+                                                                  : writeNewFile (tempPath, text, targetPath); };
+    const auto renameOntoTarget = [&] {
+        errno = 0;
+
+        if ((hooks.rename ? hooks.rename (tempPath, targetPath) : systemRename (tempPath, targetPath)) == 0)
+            return 0;
+
+        return errno != 0 ? errno : EIO;
+    };
+    const auto failed = [] (int error) { return isOutOfSpace (error) ? Route::outOfSpace : Route::unusable; };
 
     const auto throughTemporary = [&] {
         // Checked before the rename, so a file that went wrong is never shown to anyone.
         std::optional<FileIdentity> ours;
 
-        if (! writeTemporary() || ! holdsExactly (tempPath, text) || ! (ours = identityOf (tempPath)).has_value()
-            || ! renameOntoTarget())
+        if (const auto error = writeTemporary(); error != 0)
+            return failed (error);
+
+        if (! holdsExactly (tempPath, text) || ! (ours = identityOf (tempPath)).has_value())
             return Route::unusable;
+
+        if (const auto error = renameOntoTarget(); error != 0)
+            return failed (error);
 
         switch (readBack (file, text))
         {
@@ -477,15 +640,14 @@ bool writeText (const juce::File& file, const juce::String& text, const WriteHoo
         if (route == Route::done)
             return true;
 
-        // Only when the temporary route can't work at all (a name too long for the file system, a full disk,
-        // a temporary file that doesn't read back) is the target itself written and checked.
-        if (route == Route::unusable)
-        {
+        if (route == Route::unusable || route == Route::outOfSpace)
             ::unlink (tempPath);
 
-            if (writeWhole (targetPath, text, 0) && verify (file, text))
-                return true;
-        }
+        // Only when the temporary route can't work for another reason than space (a name too long for the file
+        // system, a folder we may not write, a temporary file that doesn't read back) is the target itself
+        // written and checked. A disk too full for the temporary file has no room for the text in place either.
+        if (route == Route::unusable && writeInPlace (targetPath, text, hooks) && verify (file, text))
+            return true;
 
         std::this_thread::sleep_for (writeRetryPause);
     }

@@ -1,14 +1,18 @@
 #include "kesh/AppSettings.h"
+#include "kesh/Files.h"
 #include "DroppedPrivileges.h"
 #include "ScratchFolder.h"
 #include "support/CrowdedXml.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -279,6 +283,42 @@ TEST_F (KeshAppSettings, BrokenFileGivesDefaultsAndIsKeptAsideBeforeItIsRewritte
     }
 }
 
+TEST_F (KeshAppSettings, FullDiskKeepsTheSettingsFileAsItWasAndTheChangeInMemory)
+{
+    if (! SmallDisk::mayMountHere())
+        return;
+
+    SmallDisk disk (256);
+    const auto target = disk.file ("Tavrinel.settings");
+
+    // Nearly one block of the file system; a longer value needs a second.
+    {
+        AppSettings store (target);
+
+        for (int i = 0; i < 54; ++i)
+            store.set ("key" + juce::String (i), juce::String::repeatedString ("v", 40));
+    }
+
+    const auto before = bytesOf (target);
+    ASSERT_GT (before.size(), 3900u);
+    ASSERT_LT (before.size(), 4096u);
+    disk.fill();
+
+    const auto longValue = juce::String::repeatedString ("w", 400);
+
+    {
+        AppSettings store (target);
+        store.set ("key0", longValue);
+        EXPECT_EQ (store.props.getValue ("key0"), longValue);
+    }
+
+    EXPECT_EQ (bytesOf (target), before);
+    const auto keys = onDisk (target);
+    EXPECT_EQ (keys.size(), 54);
+    EXPECT_EQ (keys["key0"], juce::String::repeatedString ("v", 40));
+    EXPECT_EQ (disk.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+
 // A writer whose first flush hangs until the test lets it go, as a write to a blocked disk would.
 class StuckWriter : public AppSettings::Writer
 {
@@ -497,6 +537,92 @@ TEST_F (KeshAppSettings, FileThatCannotBeReadIsNeverReplacedAndDefaultsApply)
     }
 }
 
+// A file the user made read-only stays as they locked it, whoever runs the host (root may write any file): not
+// replaced, not set aside, its mode kept. The changes last for the session, as for a file we may not write.
+TEST_F (KeshAppSettings, ReadOnlyFileIsNeverWrittenAndChangesLastTheSession)
+{
+    struct Case
+    {
+        const char* name;
+        mode_t mode;
+        bool broken;
+        bool throughLink;
+        bool asUser; // an ordinary user owns the file and runs the host
+        bool written;
+    };
+
+    const std::vector<Case> cases {
+        { "read-only", 0444, false, false, false, false },
+        { "readable by its owner alone", 0400, false, false, false, false },
+        { "read-only and broken", 0444, true, false, false, false },
+        { "read-only behind a link", 0444, false, true, false, false },
+        { "read-only, as its owner", 0444, false, false, true, false },
+        { "writable by its owner", 0644, false, false, false, true },
+        { "writable by its owner, as its owner", 0644, false, false, true, true },
+    };
+
+    const std::string valid = R"(<?xml version="1.0" encoding="UTF-8"?><PROPERTIES><VALUE name="uiScale" val="2"/></PROPERTIES>)";
+    const auto [user, group] = DroppedPrivileges::actingUser();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder folder;
+        const auto real = folder.file (c.throughLink ? "real.xml" : "Tavrinel.settings");
+        const auto path = folder.file ("Tavrinel.settings");
+        const auto content = c.broken ? std::string ("broken") : valid;
+        ASSERT_TRUE (real.replaceWithData (content.data(), content.size()));
+
+        if (c.throughLink)
+        {
+            ASSERT_EQ (::symlink ("real.xml", path.getFullPathName().toRawUTF8()), 0);
+        }
+
+        if (c.asUser)
+        {
+            ASSERT_EQ (::chown (folder.folder.getFullPathName().toRawUTF8(), user, group), 0);
+            ASSERT_EQ (::chown (real.getFullPathName().toRawUTF8(), user, group), 0);
+        }
+
+        ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), c.mode), 0);
+        const auto before = identityOf (real);
+        const auto namesBefore = folder.names();
+
+        {
+            std::optional<DroppedPrivileges> dropped;
+
+            if (c.asUser && ! dropped.emplace().inEffect())
+            {
+                ADD_FAILURE() << "running as root and unable to act as the user nobody";
+                continue;
+            }
+
+            AppSettings store (path);
+            EXPECT_EQ (store.props.getValue ("uiScale"), c.broken ? "" : "2");
+
+            // The writer thread's flush, then the closing one.
+            store.set ("tooltips", false);
+            juce::Thread::sleep (150);
+            store.set ("uiScale", 1.5);
+            EXPECT_EQ (store.props.getValue ("tooltips"), "0");
+            EXPECT_EQ (store.props.getValue ("uiScale"), "1.5");
+        }
+
+        EXPECT_EQ (folder.names(), namesBefore);
+
+        if (c.written)
+        {
+            EXPECT_EQ (onDisk (path)["tooltips"], "0");
+            EXPECT_EQ (identityOf (real).mode, before.mode);
+        }
+        else
+        {
+            EXPECT_EQ (identityOf (real), before);
+            EXPECT_EQ (bytesOf (real), content);
+        }
+    }
+}
+
 TEST_F (KeshAppSettings, BrokenFileSetAsideKeepsTheOlderCopiesAndIsNeverLost)
 {
     // The names ".bad", ".bad-1" ... ".bad-4" in turn: '.' nothing, a digit the older copy of that number, 'd' a
@@ -572,6 +698,84 @@ TEST_F (KeshAppSettings, BrokenFileSetAsideKeepsTheOlderCopiesAndIsNeverLost)
 
         const auto taken = std::count_if (after.begin(), after.end(), [] (char place) { return place != '.'; });
         EXPECT_EQ (folder.names().size(), 1 + taken);
+    }
+}
+
+// A store on which the test acts, as another process would, between reading the broken file and setting it aside.
+class StateRacedBeforeSettingAside : public AppSettings::State
+{
+public:
+    StateRacedBeforeSettingAside (const juce::File& settingsFile, std::function<void()> act)
+        : State (settingsFile), meanwhile (std::move (act))
+    {
+    }
+
+protected:
+    bool setAside (const juce::File& target, const kesh::files::FileStamp& asRead) override
+    {
+        if (auto act = std::exchange (meanwhile, nullptr))
+            act();
+
+        return State::setAside (target, asRead);
+    }
+
+private:
+    std::function<void()> meanwhile;
+};
+
+juce::String keysOnDisk (const juce::File& file)
+{
+    const auto pairs = onDisk (file);
+    juce::StringArray described;
+
+    for (int i = 0; i < pairs.size(); ++i)
+        described.add (pairs.getAllKeys()[i] + "=" + pairs.getAllValues()[i]);
+
+    return described.joinIntoString (" ");
+}
+
+TEST_F (KeshAppSettings, BrokenFileReplacedSinceItWasReadIsReadAgainNotSetAside)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> meanwhile;
+        const char* keys;  // on disk afterwards
+        const char* aside; // in ".bad" afterwards; nullptr: nothing set aside
+    };
+
+    const juce::String othersKeys = R"(<?xml version="1.0" encoding="UTF-8"?><PROPERTIES><VALUE name="a" val="1"/></PROPERTIES>)";
+
+    const std::vector<Case> cases {
+        { "another process set it aside and wrote its keys", [&] (const juce::File& f) {
+              ASSERT_TRUE (kesh::files::keepAside (f, 5));
+              ASSERT_TRUE (kesh::files::writeText (f, othersKeys)); }, "a=1 b=2", "broken" },
+        { "another process wrote its keys over it", [&] (const juce::File& f) {
+              ASSERT_TRUE (kesh::files::writeText (f, othersKeys)); }, "a=1 b=2", nullptr },
+        { "changed in place, still broken", [] (const juce::File& f) { ASSERT_TRUE (f.appendText (" and more")); }, "b=2", "broken and more" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder folder;
+        const auto target = folder.file ("Tavrinel.settings");
+        ASSERT_TRUE (target.replaceWithText ("broken"));
+
+        StateRacedBeforeSettingAside state (target, [&] { c.meanwhile (target); });
+        state.addPending ("b", "2");
+        state.flush();
+
+        EXPECT_EQ (keysOnDisk (target), c.keys);
+        juce::StringArray names ("Tavrinel.settings");
+
+        if (c.aside != nullptr)
+        {
+            names.add ("Tavrinel.settings.bad");
+            EXPECT_EQ (folder.file ("Tavrinel.settings.bad").loadFileAsString(), c.aside);
+        }
+
+        EXPECT_EQ (folder.names(), names);
     }
 }
 

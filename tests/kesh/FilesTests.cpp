@@ -1,5 +1,6 @@
 #include "kesh/Files.h"
 #include "ScratchFolder.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -236,9 +237,9 @@ TEST (KeshFiles, TemporaryRouteThatCannotWorkWritesTheTargetItself)
     const std::vector<Case> cases {
         { "temporary name too long for the file system", longName, [] (files::detail::WriteHooks&, const juce::File&) {} },
         { "temporary write fails", "target", [] (files::detail::WriteHooks& h, const juce::File&) {
-              h.writeTemporary = [] (const char*, const juce::String&) { return false; }; } },
+              h.writeTemporary = [] (const char*, const juce::String&) { return EIO; }; } },
         { "temporary write goes wrong unnoticed", "target", [] (files::detail::WriteHooks& h, const juce::File&) {
-              h.writeTemporary = [] (const char* path, const juce::String&) { return juce::File (path).replaceWithText ("garbled"); }; } },
+              h.writeTemporary = [] (const char* path, const juce::String&) { return juce::File (path).replaceWithText ("garbled") ? 0 : EIO; }; } },
     };
 
     for (const auto& c : cases)
@@ -253,6 +254,113 @@ TEST (KeshFiles, TemporaryRouteThatCannotWorkWritesTheTargetItself)
         EXPECT_TRUE (files::detail::writeText (file, "new", hooks));
         EXPECT_EQ (file.loadFileAsString(), "new");
         EXPECT_EQ (scratch.names(), juce::StringArray (c.fileName));
+    }
+}
+
+// A full disk: the temporary file finds no room, nor does a target written in place (a name too long for a
+// temporary sibling). The old file stays byte for byte unless the new text is there whole.
+TEST (KeshFiles, FullDiskNeverCostsTheOldFile)
+{
+    if (! SmallDisk::mayMountHere())
+        return;
+
+    struct Case
+    {
+        const char* name;
+        juce::String fileName;
+        int newBytes;
+        bool ok;
+    };
+
+    const auto longName = juce::String::repeatedString ("n", 250);
+
+    // The old file fills one block of the file system; a longer text needs a second.
+    const std::vector<Case> cases {
+        { "through a temporary file", "target", 5000, false },
+        { "in place, a longer text", longName, 5000, false },
+        { "in place, a shorter text needs no room", longName, 1000, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SmallDisk disk (256);
+        const auto file = disk.file (c.fileName);
+        const std::string old (4000, 'o');
+        ASSERT_TRUE (file.appendData (old.data(), old.size())); // JUCE's own replacement would need a longer name
+        disk.fill();
+
+        const auto text = juce::String::repeatedString ("t", c.newBytes);
+        EXPECT_EQ (files::writeText (file, text), c.ok);
+        EXPECT_EQ (plainRead (file), c.ok ? text.toStdString() : old);
+        EXPECT_EQ (juce::File (disk.folder).getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+    }
+}
+
+// The faults of a full disk without one: a temporary file refused for lack of room or quota is never followed
+// by a write in place, and a write in place that runs out of room half-way puts the old bytes back.
+TEST (KeshFiles, WriteThatRunsOutOfRoomLeavesTheOldBytes)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String fileName;
+        int temporaryError; // 0: the temporary route as it is
+        size_t oldBytes;    // 0: no file yet
+        int newBytes;
+        bool writesInPlace;
+    };
+
+    // A name too long for a temporary sibling sends the text in place.
+    const auto longName = juce::String::repeatedString ("n", 250);
+
+    const std::vector<Case> cases {
+        { "temporary file finds no room", "target", ENOSPC, 4000, 6000, false },
+        { "temporary file over quota", "target", EDQUOT, 4000, 6000, false },
+        { "in place, a longer text", longName, 0, 4000, 6000, true },
+        { "in place, a shorter text", longName, 0, 4000, 1000, true },
+        { "in place, no file yet", longName, 0, 0, 1000, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder scratch;
+        const auto file = scratch.file (c.fileName);
+        const std::string old (c.oldBytes, 'o');
+
+        if (c.oldBytes > 0)
+        {
+            ASSERT_TRUE (file.appendData (old.data(), old.size()));
+        }
+
+        int inPlaceWrites = 0;
+        files::detail::WriteHooks hooks;
+
+        if (c.temporaryError != 0)
+            hooks.writeTemporary = [&] (const char* path, const juce::String& text) {
+                juce::File (path).replaceWithText (text.substring (0, text.length() / 2));
+                return c.temporaryError;
+            };
+
+        hooks.writeInPlace = [&] (int fd, const char* data, size_t size) {
+            ++inPlaceWrites;
+            EXPECT_EQ (::pwrite (fd, data, size / 2, 0), (ssize_t) (size / 2));
+            return ENOSPC;
+        };
+
+        EXPECT_FALSE (files::detail::writeText (file, juce::String::repeatedString ("t", c.newBytes), hooks));
+        EXPECT_EQ (inPlaceWrites > 0, c.writesInPlace);
+
+        if (c.oldBytes > 0)
+        {
+            EXPECT_EQ (plainRead (file), old);
+            EXPECT_EQ (scratch.names(), juce::StringArray (c.fileName));
+        }
+        else
+        {
+            EXPECT_EQ (scratch.names(), juce::StringArray());
+        }
     }
 }
 
@@ -297,6 +405,52 @@ TEST (KeshFiles, RaceLostAfterTheRenameIsNeverMendedInPlace)
         EXPECT_EQ (file.loadFileAsString(), c.after);
         EXPECT_EQ (renames, c.renames);
         EXPECT_EQ (scratch.names(), juce::StringArray ("target"));
+    }
+}
+
+// Setting aside the broken file that was read: only while that very file, unchanged, is at the path.
+TEST (KeshFiles, KeepAsideTakesOnlyTheFileThatWasRead)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> meanwhile;
+        bool kept;
+        const char* left; // at the path afterwards; nullptr: nothing
+    };
+
+    const std::vector<Case> cases {
+        { "unchanged", [] (const juce::File&) {}, true, nullptr },
+        { "another file renamed over it", [] (const juce::File& f) { ASSERT_TRUE (files::writeText (f, "good")); }, false, "good" },
+        { "changed in place", [] (const juce::File& f) { ASSERT_TRUE (f.appendText (" and more")); }, false, "broken and more" },
+        { "written again at the same size", [] (const juce::File& f) {
+              ASSERT_TRUE (f.setLastModificationTime (f.getLastModificationTime() + juce::RelativeTime::seconds (1))); }, false, "broken" },
+        { "gone", [] (const juce::File& f) { ASSERT_TRUE (f.deleteFile()); }, false, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder scratch;
+        const auto file = scratch.file ("target");
+        ASSERT_TRUE (file.replaceWithText ("broken"));
+
+        juce::String text;
+        const auto read = files::readTextResult (file, text);
+        ASSERT_TRUE (read.stamp.has_value());
+        EXPECT_EQ (read.stamp, files::stampOf (file));
+        c.meanwhile (file);
+
+        EXPECT_EQ (files::keepAside (file, 5, *read.stamp), c.kept);
+        EXPECT_EQ (scratch.file ("target.bad").existsAsFile(), c.kept);
+
+        if (c.kept)
+        {
+            EXPECT_EQ (scratch.file ("target.bad").loadFileAsString(), "broken");
+        }
+
+        EXPECT_EQ (file.existsAsFile() ? file.loadFileAsString() : juce::String(), c.left != nullptr ? c.left : "");
+        EXPECT_EQ (file.existsAsFile(), c.left != nullptr);
     }
 }
 

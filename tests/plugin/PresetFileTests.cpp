@@ -1,6 +1,7 @@
 #include "StateTestSupport.h"
 
 #include "plugin/SealedPreset.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -160,6 +161,29 @@ TEST_F (PresetFiles, SaveWritesJuceXmlTextAndLoadsBack)
     EXPECT_FALSE (processor.savePreset (juce::File()));
     EXPECT_FALSE (processor.savePreset (folder.getChildFile ("missing/Sub.keshpr")));
     EXPECT_EQ (processor.getPresetName(), "Plain");
+}
+
+TEST_F (PresetFiles, SaveOnAFullDiskFailsAndKeepsTheOldPresetWhole)
+{
+    if (! SmallDisk::mayMountHere())
+        return;
+
+    SmallDisk disk (256);
+    const auto target = disk.file ("Warm Bus.keshpr");
+    setValue (processor, "tavrinel", 31.0f);
+    ASSERT_TRUE (processor.savePreset (target));
+    const auto before = target.loadFileAsString();
+    disk.fill();
+
+    setValue (processor, "tavrinel", 63.0f);
+    processor.setPresetName ("Before");
+    EXPECT_FALSE (processor.savePreset (target));
+    EXPECT_EQ (target.loadFileAsString(), before);
+    EXPECT_EQ (processor.getPresetName(), "Before");
+    EXPECT_EQ (disk.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+
+    ASSERT_TRUE (processor.loadPreset (target));
+    EXPECT_EQ (valueOf (processor, "tavrinel"), 31.0f);
 }
 
 TEST_F (PresetFiles, PlainFormCases)
