@@ -136,8 +136,11 @@ void TavrinelEditor::switchSlot (bool toB)
 
 void TavrinelEditor::copySlot()
 {
+    // A step of its own: its undo gives the other slot back what it held.
+    beginUndoStep();
     processorRef.copyToOtherSlot();
     body.copyButton.flash();
+    refreshState();
 }
 
 //==============================================================================
