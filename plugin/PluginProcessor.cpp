@@ -106,7 +106,8 @@ TavrinelProcessor::TavrinelProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, &undoManager, "TavrinelV2", createLayout())
+      apvts (*this, nullptr, "TavrinelV2", createLayout()),
+      undoRecorder (*this, apvts, undoManager)
 {
     namespace ids = ParameterIds;
     amountParam = apvts.getRawParameterValue (ids::amount);

@@ -2,6 +2,7 @@
 
 #include "plugin/LatencyHandOver.h"
 #include "plugin/TavrinelEngine.h"
+#include "plugin/UndoRecorder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -75,12 +76,15 @@ private:
     std::unique_ptr<juce::MessageManagerLock> messageThreadHold;
 
 public:
+    // The store keeps no undo manager of its own: it would put the host's changes into the history too.
     juce::AudioProcessorValueTreeState apvts;
-    juce::UndoManager undoManager;
+    juce::UndoManager undoManager; // what the editor changed; see UndoRecorder
     TavrinelEngine engine;
     std::function<bool (const juce::String&)> isParamLocked;
 
 private:
+    UndoRecorder undoRecorder;
+
     bool restoreCurrentForm (const char* data, std::size_t size);
     juce::ValueTree withFiniteValues (const juce::ValueTree& stored) const;
     bool restoreV1 (const void* data, int sizeInBytes);

@@ -7,6 +7,7 @@
 #include "plugin/LegacyStateBlob.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/SealedPreset.h"
+#include "plugin/SlotChange.h"
 #include "plugin/StateStreamChecker.h"
 #include "plugin/StateText.h"
 
@@ -447,27 +448,34 @@ juce::String TavrinelProcessor::getPresetName() const
 
 void TavrinelProcessor::switchSlot (bool toB)
 {
-    juce::ValueTree shownNext;
+    SlotChange::Slots before;
     {
         const juce::ScopedLock lock (stateLock);
-        if (toB == (currentSlot == 1))
-            return;
-
-        shownNext = otherSlotParams;
-        otherSlotParams = snapshotParams();
-        currentSlot = toB ? 1 : 0;
+        before = { currentSlot, otherSlotParams };
     }
+    if (toB == (before.shown == 1))
+        return;
+
+    // The slots change in the undo step that the values set next join, so the step carries the whole switch.
+    undoManager.perform (new SlotChange (currentSlot, otherSlotParams, stateLock, before, { toB ? 1 : 0, snapshotParams() }));
 
     // Outside the lock: each value reaches the host and the listeners.
-    if (shownNext.isValid())
-        applyParams (shownNext);
+    if (before.other.isValid())
+        applyParams (before.other);
 }
 
 void TavrinelProcessor::copyToOtherSlot()
 {
+    SlotChange::Slots before;
+    {
+        const juce::ScopedLock lock (stateLock);
+        before = { currentSlot, otherSlotParams };
+    }
+
+    // A copy that changes nothing leaves no step to undo.
     auto shown = snapshotParams();
-    const juce::ScopedLock lock (stateLock);
-    otherSlotParams = shown;
+    if (! shown.isEquivalentTo (before.other))
+        undoManager.perform (new SlotChange (currentSlot, otherSlotParams, stateLock, before, { before.shown, shown }));
 }
 
 void TavrinelProcessor::rememberPresetBaseline (const juce::String& name)

@@ -50,7 +50,6 @@ public:
     void toggleSettings();
     void undoStep (bool redo);
     void beginUndoStep();
-    void flushToUndoHistory();
     void refreshState();
     void saveScaleIfSettled (bool force);
     void setTooltipsEnabled (bool on);

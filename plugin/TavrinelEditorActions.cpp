@@ -27,7 +27,6 @@ void TavrinelEditor::wireControls()
         beginUndoStep();
         if (pick != nullptr)
             pick (index);
-        flushToUndoHistory();
     };
 
     b.bypassButton.onClick = [this] { toggleParam (ParameterIds::bypass); };
@@ -70,14 +69,6 @@ void TavrinelEditor::rememberLinkSum()
     linkSum = rawValue (ParameterIds::inputGain) + rawValue (ParameterIds::outputGain);
 }
 
-void TavrinelEditor::flushToUndoHistory()
-{
-    // The store writes parameter values into its tree, and so into the undo history, on its own timer.
-    // Flushing at once keeps a change in the transaction it was made in, whatever comes next. The tree and
-    // the history are the message thread's own (a restore on another thread leaves them to it).
-    processorRef.apvts.copyState();
-}
-
 void TavrinelEditor::sliderGestureStarts (const kesh::ui::FineSlider& slider)
 {
     const auto timeMs = slider.touchTime.toMilliseconds();
@@ -88,8 +79,8 @@ void TavrinelEditor::sliderGestureStarts (const kesh::ui::FineSlider& slider)
 
 void TavrinelEditor::beginUndoStep()
 {
-    // What came before, still waiting for the store's timer, belongs to the previous step.
-    flushToUndoHistory();
+    // The editor's changes reach the history as they are made (the processor's UndoRecorder), so whatever
+    // follows is the new step's.
     processorRef.undoManager.beginNewTransaction();
     sliderUndoSteps.forget();
 }
@@ -103,7 +94,6 @@ void TavrinelEditor::toggleParam (const juce::String& parameterId)
         param->beginChangeGesture();
         param->setValueNotifyingHost (next);
         param->endChangeGesture();
-        flushToUndoHistory();
     }
     refreshState();
     refreshSettingsRows();
@@ -158,8 +148,6 @@ void TavrinelEditor::linkMove (bool inputMoved)
 
 void TavrinelEditor::undoStep (bool redo)
 {
-    // A drag's last values may still wait for the store's timer; they belong to the step being undone.
-    flushToUndoHistory();
     withoutLink ([&]
     {
         if (redo)

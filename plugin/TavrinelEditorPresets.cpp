@@ -37,9 +37,7 @@ void TavrinelEditor::loadPresetFile (const juce::File& file)
     beginUndoStep();
     bool loaded = false;
     withoutLink ([&] { loaded = processorRef.loadPreset (file); });
-    if (loaded)
-        flushToUndoHistory();
-    else
+    if (! loaded)
         showToast (unreadablePreset);
     refreshState();
 }
@@ -131,7 +129,6 @@ void TavrinelEditor::switchSlot (bool toB)
 {
     beginUndoStep();
     withoutLink ([&] { processorRef.switchSlot (toB); });
-    flushToUndoHistory();
     // Pressing the side already shown still clears the true-peak holds.
     resetTruePeaks();
     refreshState();
@@ -139,8 +136,11 @@ void TavrinelEditor::switchSlot (bool toB)
 
 void TavrinelEditor::copySlot()
 {
+    // A step of its own: its undo gives the other slot back what it held.
+    beginUndoStep();
     processorRef.copyToOtherSlot();
     body.copyButton.flash();
+    refreshState();
 }
 
 //==============================================================================
@@ -155,7 +155,6 @@ void TavrinelEditor::setParamGesture (const char* parameterId, float realValue)
     param->beginChangeGesture();
     param->setValueNotifyingHost (param->convertTo0to1 (realValue));
     param->endChangeGesture();
-    flushToUndoHistory();
 }
 
 float TavrinelEditor::steppedScale (float scale, int direction, float largest)

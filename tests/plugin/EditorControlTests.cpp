@@ -42,8 +42,10 @@ TEST (EditorToggles, AKnobDragAfterAToggleIsAStepOfItsOwn)
     EditorRig rig;
     auto& editor = rig.openEditor();
     editor.toggleParam (ids::link);
-    editor.body.amountKnob.slider.onDragStart();
-    rig.setReal (ids::amount, 60.0f);
+    {
+        const juce::Slider::ScopedDragNotification drag (editor.body.amountKnob.slider);
+        editor.body.amountKnob.slider.setValue (60.0, juce::sendNotificationSync);
+    }
     editor.undoStep (false);
     EXPECT_FLOAT_EQ (rig.raw (ids::amount), 0.0f);
     EXPECT_FLOAT_EQ (rig.raw (ids::link), 1.0f);
@@ -198,8 +200,10 @@ TEST (GainLink, OpensNoUndoTransactionOfItsOwn)
     EditorRig rig;
     rig.setReal (ids::link, 1.0f);
     auto& editor = rig.openEditor();
-    editor.body.inputKnob.slider.onDragStart();
-    userMoves (editor, true, 8.0f);
+    {
+        const juce::Slider::ScopedDragNotification drag (editor.body.inputKnob.slider);
+        userMoves (editor, true, 8.0f);
+    }
     rig.settle();
     editor.undoStep (false);
     EXPECT_FLOAT_EQ (rig.raw (ids::inputGain), 0.0f);

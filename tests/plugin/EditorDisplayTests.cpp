@@ -160,7 +160,6 @@ TEST_F (EditorOnDisplay, AWheelScrollIsOneUndoStep)
     WindowedEditor window (rig);
     auto& editor = window.editor;
     auto& undo = rig.processor.undoManager;
-    editor.flushToUndoHistory();
     undo.clearUndoHistory();
 
     const auto& knob = editor.body.amountKnob.slider;
@@ -180,11 +179,7 @@ TEST_F (EditorOnDisplay, AWheelScrollIsOneUndoStep)
         }
     };
     const auto amount = [&] { return rig.raw (ParameterIds::amount); };
-    const auto steps = [&]
-    {
-        editor.flushToUndoHistory();
-        return undo.getUndoDescriptions().size();
-    };
+    const auto steps = [&] { return undo.getUndoDescriptions().size(); };
 
     // Each notch moves the amount by 3; a busy server may give two notches one time, and the knob takes one.
     scroll (10, 90);

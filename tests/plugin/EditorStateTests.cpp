@@ -1,6 +1,7 @@
 // The editor's refresh and timer, presets and A/B compare, and its settings rows.
 #include "EditorRig.h"
 #include "support/MessageLoop.h"
+#include "support/SyntheticMouse.h"
 
 #include "plugin/ParameterIds.h"
 
@@ -300,6 +301,105 @@ TEST (EditorAB, SwitchingSwapsSlotsAndAlwaysClearsThePeakHolds)
     EXPECT_FLOAT_EQ (rig.raw (ids::amount), 70.0f);
     editor.undoStep (false);
     EXPECT_FLOAT_EQ (rig.raw (ids::amount), 20.0f) << "a switch is one undo step";
+}
+
+// A/B compare with undo, through the editor's own actions: a click on the switch, the amount knob, Copy, a preset
+// and Ctrl+Z / Ctrl+Shift+Z. Whatever is undone or redone, each side keeps its own setting: the side lit shows its
+// values, and the other side holds what it held at that point.
+enum class ABAct { clickSwitch, knobTo81, copy, loadPreset, undo, redo };
+
+// An act and what follows it: the side lit, the amount shown and the amount the other side holds.
+struct ABStep
+{
+    ABAct act;
+    bool bLit;
+    float shown, otherHolds;
+};
+
+void turnAmountKnob (TavrinelEditor& editor, float value)
+{
+    auto& slider = editor.body.amountKnob.slider;
+    const juce::Slider::ScopedDragNotification drag (slider);
+    slider.setValue (value, juce::sendNotificationSync);
+}
+
+void clickABSwitch (TavrinelEditor& editor)
+{
+    editor.body.abSwitch.mouseDown (test::mouseAt (editor.body.abSwitch, 5.0f, 5.0f));
+}
+
+void perform (TavrinelEditor& editor, ABAct act)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    switch (act)
+    {
+        case ABAct::clickSwitch: clickABSwitch (editor); break;
+        case ABAct::knobTo81: turnAmountKnob (editor, 81.0f); break;
+        case ABAct::copy: editor.copySlot(); break;
+        case ABAct::loadPreset: editor.stepPreset (1); break;
+        case ABAct::undo: editor.keyPressed (juce::KeyPress ('z', command, 0)); break;
+        case ABAct::redo: editor.keyPressed (juce::KeyPress ('z', command | juce::ModifierKeys::shiftModifier, 0)); break;
+    }
+}
+
+TEST (EditorAB, UndoAndRedoKeepEachSidesSettingOnItsSide)
+{
+    using enum ABAct;
+    struct Case
+    {
+        const char* name;
+        std::vector<ABStep> steps;
+    };
+    // From A at 21 shown and B holding 72.
+    const Case cases[] = {
+        { "undo right after a switch", { { clickSwitch, true, 72, 21 }, { undo, false, 21, 72 } } },
+        { "a switch undone and redone", { { clickSwitch, true, 72, 21 }, { undo, false, 21, 72 }, { redo, true, 72, 21 } } },
+        { "an edit on B, undos back past the switch, redos",
+          { { clickSwitch, true, 72, 21 }, { knobTo81, true, 81, 21 }, { undo, true, 72, 21 }, { undo, false, 21, 72 },
+            { redo, true, 72, 21 }, { redo, true, 81, 21 } } },
+        { "Copy undone and redone", { { copy, false, 21, 21 }, { undo, false, 21, 72 }, { redo, false, 21, 21 } } },
+        { "Copy on B, then undos back past the switch",
+          { { clickSwitch, true, 72, 21 }, { copy, true, 72, 72 }, { undo, true, 72, 21 }, { undo, false, 21, 72 } } },
+        { "a switch, a preset, then undos",
+          { { clickSwitch, true, 72, 21 }, { loadPreset, true, 40, 21 }, { undo, true, 72, 21 }, { undo, false, 21, 72 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorRig rig;
+        rig.writePreset ("Forty", "tavrinel=\"40\"");
+        auto& editor = rig.openEditor();
+        const auto shown = [&] { return rig.raw (ids::amount); };
+
+        // A set to 21 and B to 72, each with the knob, A shown.
+        turnAmountKnob (editor, 21.0f);
+        clickABSwitch (editor);
+        turnAmountKnob (editor, 72.0f);
+        clickABSwitch (editor);
+        ASSERT_FALSE (editor.body.abSwitch.isB);
+        ASSERT_FLOAT_EQ (shown(), 21.0f);
+
+        for (size_t i = 0; i < c.steps.size(); ++i)
+        {
+            const auto& step = c.steps[i];
+            perform (editor, step.act);
+            EXPECT_EQ (editor.body.abSwitch.isB, step.bLit) << "after act " << i + 1;
+            EXPECT_EQ (rig.processor.currentSlot == 1, step.bLit) << "after act " << i + 1;
+            EXPECT_FLOAT_EQ (shown(), step.shown) << "after act " << i + 1;
+            EXPECT_FLOAT_EQ ((float) editor.body.amountKnob.slider.getValue(), step.shown) << "after act " << i + 1;
+            EXPECT_FLOAT_EQ ((float) rig.processor.otherSlotParams[ids::amount], step.otherHolds) << "after act " << i + 1;
+        }
+
+        // Switched to, the other side shows its setting, and coming back shows this one again.
+        const auto& last = c.steps.back();
+        clickABSwitch (editor);
+        EXPECT_NE (editor.body.abSwitch.isB, last.bLit);
+        EXPECT_FLOAT_EQ (shown(), last.otherHolds) << "the other side";
+        clickABSwitch (editor);
+        EXPECT_EQ (editor.body.abSwitch.isB, last.bLit);
+        EXPECT_FLOAT_EQ (shown(), last.shown) << "back again";
+    }
 }
 
 TEST (EditorSettings, RowsCarryTheirTextsKeysAndWidths)

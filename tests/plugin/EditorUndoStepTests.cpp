@@ -1,6 +1,6 @@
 // Which of the user's slider gestures form one undo step, met as a host meets the editor: every event carries
 // its real time and the message loop runs between events at the user's spacing, so the store's timer writes
-// the values into the undo history as they come and the editor's own timer ticks.
+// the values into its tree as they come and the editor's own timer ticks.
 #include "EditorRig.h"
 
 #include "plugin/ParameterIds.h"
@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <thread>
 #include <vector>
 
 namespace
@@ -165,7 +169,6 @@ Run runOnce (const std::vector<Step>& steps)
     rig.setReal (ids::clipKnee, 30.0f);
     auto& editor = rig.openEditor();
     editor.toggleClipPanel(); // lays the softness slider out
-    editor.flushToUndoHistory();
     rig.processor.undoManager.clearUndoHistory();
 
     Run run;
@@ -178,7 +181,6 @@ Run runOnce (const std::vector<Step>& steps)
     }
     run.late = user.late;
 
-    editor.flushToUndoHistory();
     run.steps = rig.processor.undoManager.getUndoDescriptions().size();
     for (size_t i = 0; i < steps.size(); ++i)
     {
@@ -283,4 +285,163 @@ INSTANTIATE_TEST_SUITE_P (Mixed, EditorUndoSteps,
                                              Case { "aScrollThenATypedAmount", { scroll (amount, 3, 50) + Step { { typed, amount, 50 } } } },
                                              Case { "aScrollThenATypedInputGain", { scroll (input, 3, 50) + Step { { typed, input, 50 } } } }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+//==============================================================================
+// Host automation while the user works: a thread of the host's sets parameters as a wrapper does (the value,
+// then its listeners told) while the message loop and the store's timer run. What the host changes is the
+// host's and never an undo step; what the user changes meanwhile stays undoable, step for step.
+
+// The host's lanes: each cycles through its values, one change every 10 ms, until the host stops.
+class HostAutomation
+{
+public:
+    void start (EditorRig& rig, std::vector<const char*> ids)
+    {
+        stop();
+        running = true;
+        thread = std::thread ([this, &rig, ids]
+        {
+            for (size_t i = 0; running; ++i)
+            {
+                for (auto* id : ids)
+                {
+                    const auto& values = lanes.at (id);
+                    auto& p = rig.param (id);
+                    const float normalised = p.convertTo0to1 (values[i % values.size()]);
+                    p.setValue (normalised);
+                    p.sendValueChangedMessageToListeners (normalised);
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+        });
+    }
+
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    ~HostAutomation() { stop(); }
+
+private:
+    inline static const std::map<juce::String, std::vector<float>> lanes { { ids::amount, { 57.0f, 52.0f, 61.0f, 44.0f } },
+                                                                           { ids::inputGain, { -10.0f, -4.0f, -12.0f, -6.5f } } };
+    std::atomic<bool> running { false };
+    std::thread thread;
+};
+
+// hostControl: the host's own controls, which a wrapper sets on the message thread (no gesture: that is the
+// editor's).
+enum class Act { hostStarts, hostStops, hostControl, scrollAmount, dragAmount, toggleBypass, wait };
+
+struct HostCase
+{
+    const char* name;
+    std::vector<const char*> automated; // the lanes the host plays
+    std::vector<std::pair<Act, int>> acts; // each with a number: a wait's length, a scroll's notches
+    int steps;                            // the undo steps the user's gestures make
+    bool amountIsTheHosts;                // after every undo the amount is where the host left it, not 50
+};
+
+std::ostream& operator<< (std::ostream& out, const HostCase& c)
+{
+    return out << c.name;
+}
+
+class HostChangesInTheUndoHistory : public ::testing::TestWithParam<HostCase>
+{
+};
+
+struct HostRun
+{
+    bool late = false;
+    int steps = 0;
+    float hostsAmount = 0, hostsInput = 0, amountAfterUndo = 0, inputAfterUndo = 0, bypassAfterUndo = 0;
+    bool undoLeft = false;
+};
+
+HostRun runWithHost (const HostCase& c)
+{
+    EditorRig rig;
+    rig.setReal (ids::amount, 50.0f);
+    rig.setReal (ids::inputGain, -20.0f);
+    auto& editor = rig.openEditor();
+    rig.settle (600); // the store's tree holds the values set above
+    rig.processor.undoManager.clearUndoHistory();
+
+    HostRun run;
+    HostAutomation host;
+    User user (editor);
+    for (auto [act, time] : c.acts)
+    {
+        switch (act)
+        {
+            case Act::hostStarts: host.start (rig, c.automated); break;
+            case Act::hostStops: host.stop(); break;
+            case Act::hostControl:
+                rig.setReal (ids::amount, 57.0f);
+                rig.setReal (ids::inputGain, -10.0f);
+                break;
+            case Act::scrollAmount:
+                for (int i = 0; i < time; ++i)
+                    user.perform ({ wheel, amount, i == 0 ? 0 : 50 });
+                break;
+            case Act::dragAmount: user.perform ({ drag, amount, 0 }); break;
+            case Act::toggleBypass: user.perform ({ toggle, amount, 0 }); break;
+            case Act::wait: test::runFor (time); break;
+        }
+        if (act == Act::hostStops || act == Act::hostControl)
+        {
+            run.hostsAmount = rig.raw (ids::amount);
+            run.hostsInput = rig.raw (ids::inputGain);
+        }
+    }
+    run.late = user.late;
+
+    // The store's timer has long written every value into its tree when the user reaches for Ctrl+Z.
+    test::runFor (700);
+    run.steps = rig.processor.undoManager.getUndoDescriptions().size();
+    for (int i = 0; i < run.steps; ++i)
+        editor.undoStep (false);
+    run.amountAfterUndo = rig.raw (ids::amount);
+    run.inputAfterUndo = rig.raw (ids::inputGain);
+    run.bypassAfterUndo = rig.raw (ids::bypass);
+    run.undoLeft = rig.processor.undoManager.canUndo();
+    return run;
+}
+
+TEST_P (HostChangesInTheUndoHistory, OnlyTheUsersGesturesAreStepsAndUndoLeavesTheHostsValues)
+{
+    const auto& c = GetParam();
+    auto run = runWithHost (c);
+    for (int retry = 0; run.late && retry < 2; ++retry)
+        run = runWithHost (c);
+    if (run.late)
+        GTEST_SKIP() << "the machine could not keep the spacing of the notches";
+
+    EXPECT_EQ (run.steps, c.steps);
+    EXPECT_FALSE (run.undoLeft);
+    EXPECT_FLOAT_EQ (run.amountAfterUndo, c.amountIsTheHosts ? run.hostsAmount : 50.0f) << "where the user's first move began";
+    EXPECT_FLOAT_EQ (run.inputAfterUndo, run.hostsInput) << "the host's input gain is left alone";
+    EXPECT_FLOAT_EQ (run.bypassAfterUndo, 0.0f);
+}
+
+using enum Act;
+
+INSTANTIATE_TEST_SUITE_P (
+    Automation, HostChangesInTheUndoHistory,
+    ::testing::Values (
+        HostCase { "hostChangesAlone", { ids::amount, ids::inputGain }, { { hostStarts, 0 }, { wait, 600 }, { hostStops, 0 } }, 0, true },
+        HostCase { "aScrollThenHostChanges", { ids::amount, ids::inputGain },
+                   { { scrollAmount, 5 }, { wait, 100 }, { hostStarts, 0 }, { wait, 400 }, { hostStops, 0 } }, 1, false },
+        HostCase { "hostChangesThenAScroll", { ids::amount, ids::inputGain },
+                   { { hostStarts, 0 }, { wait, 300 }, { hostStops, 0 }, { wait, 20 }, { scrollAmount, 3 } }, 1, true },
+        HostCase { "theHostsOwnControlsThenAScroll", {}, { { hostControl, 0 }, { wait, 20 }, { scrollAmount, 3 } }, 1, true },
+        // The host's changes land between the notches of a scroll, during a drag and around a toggle.
+        HostCase { "hostChangesDuringTheUsersSteps", { ids::inputGain },
+                   { { hostStarts, 0 }, { scrollAmount, 5 }, { wait, 100 }, { dragAmount, 0 }, { wait, 100 }, { toggleBypass, 0 }, { wait, 100 }, { hostStops, 0 } },
+                   3, false }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace
