@@ -70,16 +70,31 @@ float xHeightOf (const juce::Font& font)
     return -x.getBounds().getY();
 }
 
+// What the drawing needs of a font's face: how high its small letters reach (a fraction of the font's height),
+// and whether the renderer puts its glyphs on whole pixel columns.
+struct Face
+{
+    float xHeight;
+    bool hinted;
+};
+
+Face faceOf (const juce::Font& font)
+{
+    auto typeface = font.getTypefacePtr();
+    return { xHeightOf (font), typeface != nullptr && typeface->isHinted() };
+}
+
 // One glyph to draw, in user space: its outline where JUCE lays it out, the start of its baseline, its font height
-// and how high its font's small letters reach (a fraction of that height).
+// and its face.
 struct Glyph
 {
     juce::Path outline;
     juce::Point<float> origin;
-    float height, xHeight;
+    float height;
+    Face face;
 };
 
-std::vector<Glyph> glyphsOf (const juce::GlyphArrangement& arrangement, float xHeight)
+std::vector<Glyph> glyphsOf (const juce::GlyphArrangement& arrangement, Face face)
 {
     std::vector<Glyph> glyphs;
     for (auto& pg : arrangement)
@@ -88,13 +103,14 @@ std::vector<Glyph> glyphsOf (const juce::GlyphArrangement& arrangement, float xH
             continue;
         juce::Path outline;
         pg.createPath (outline);
-        glyphs.push_back ({ std::move (outline), { pg.getLeft(), pg.getBaselineY() }, pg.getBottom() - pg.getTop(), xHeight });
+        glyphs.push_back ({ std::move (outline), { pg.getLeft(), pg.getBaselineY() }, pg.getBottom() - pg.getTop(), face });
     }
     return glyphs;
 }
 
 // A glyph as the software renderer draws it: its outline in device pixels about its origin, which lies on the device
-// at `at` (the baseline on the nearest whole row, as JUCE puts it).
+// at `at` (the baseline on the nearest whole row, and a hinted face's glyph on the nearest whole column, as JUCE
+// puts them).
 struct DeviceGlyph
 {
     juce::Path outline;
@@ -107,7 +123,8 @@ DeviceGlyph onDevice (const Glyph& glyph, const juce::AffineTransform& toDevice)
 {
     const auto origin = glyph.origin.transformedBy (toDevice);
     const float height = glyph.height * toDevice.mat11;
-    DeviceGlyph d { glyph.outline, { origin.x, (float) juce::roundToInt (origin.y) }, -glyph.xHeight * height, height };
+    const float x = glyph.face.hinted ? std::floor (origin.x + 0.5f) : origin.x;
+    DeviceGlyph d { glyph.outline, { x, (float) juce::roundToInt (origin.y) }, -glyph.face.xHeight * height, height };
     d.outline.applyTransform (toDevice.translated (-origin));
     return d;
 }
@@ -308,7 +325,7 @@ void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
         g.drawText (text, area, justification, useEllipsis);
     else if (text.isNotEmpty() && g.clipRegionIntersects (area.getSmallestIntegerContainer()))
         drawKeepingMarksApart (*state, glyphsOf (lineOfText (g.getCurrentFont(), text, area, justification, useEllipsis),
-                                                 xHeightOf (g.getCurrentFont())));
+                                                 faceOf (g.getCurrentFont())));
 }
 
 void drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, juce::Justification justification,
@@ -327,7 +344,7 @@ void drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangl
     juce::GlyphArrangement arrangement;
     arrangement.addFittedText (g.getCurrentFont(), text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
                                (float) area.getHeight(), justification, maximumLines, minimumHorizontalScale);
-    drawKeepingMarksApart (*state, glyphsOf (arrangement, xHeightOf (g.getCurrentFont())));
+    drawKeepingMarksApart (*state, glyphsOf (arrangement, faceOf (g.getCurrentFont())));
 }
 
 void drawTextLayout (juce::Graphics& g, const juce::TextLayout& layout, juce::Rectangle<float> area, juce::Justification justification)
@@ -351,7 +368,7 @@ void drawTextLayout (juce::Graphics& g, const juce::TextLayout& layout, juce::Re
         {
             auto typeface = run->font.getTypefacePtr();
             const float height = run->font.getHeight();
-            const float xHeight = xHeightOf (run->font);
+            const auto face = faceOf (run->font);
             std::vector<Glyph> glyphs;
             for (auto& glyph : run->glyphs)
             {
@@ -361,7 +378,7 @@ void drawTextLayout (juce::Graphics& g, const juce::TextLayout& layout, juce::Re
                     continue;
                 const auto at = lineOrigin + glyph.anchor;
                 outline.applyTransform (juce::AffineTransform::scale (height * run->font.getHorizontalScale(), height).translated (at));
-                glyphs.push_back ({ std::move (outline), at, height, xHeight });
+                glyphs.push_back ({ std::move (outline), at, height, face });
             }
             g.setColour (run->colour);
             drawKeepingMarksApart (*uprightSoftwareStateOf (g), glyphs);
@@ -374,7 +391,7 @@ void drawTextOnPixelGrid (juce::Graphics& g, const juce::String& text, juce::Rec
 {
     if (text.isEmpty() || ! g.clipRegionIntersects (area.getSmallestIntegerContainer()))
         return;
-    const auto glyphs = glyphsOf (lineOfText (g.getCurrentFont(), text, area, justification, useEllipsis), xHeightOf (g.getCurrentFont()));
+    const auto glyphs = glyphsOf (lineOfText (g.getCurrentFont(), text, area, justification, useEllipsis), faceOf (g.getCurrentFont()));
     if (glyphs.empty())
         return;
 
