@@ -9,10 +9,22 @@ namespace kesh::ui
 void drawLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification,
                 float size, juce::Colour colour, bool upperCase);
 
-// One line of small text laid out as Graphics::drawText lays it out, drawn from the glyphs' outlines fitted to
-// the device pixel grid: the font's x-height on a whole pixel row, each glyph starting on a whole pixel column
-// and the dot of an i a clear row above its stem. JUCE's own drawing leaves a thin stem across two columns and
-// presses the dot of an "i" onto it, so a small "-inf" reads as "-lnf".
+// Graphics::drawText, drawFittedText and TextLayout::draw for the editor's text: the same glyphs in the same
+// places, but every mark standing above a small letter (the dot of an i or j, an accent) a clear device row above
+// it. At small sizes that gap is about a pixel and, landing across two rows, fills in: "Tooltips" reads
+// "Tooltlps". Drawn through the context's real transform, so a child whose origin lies between device pixels
+// draws right too; contexts whose transform can't be read (another renderer, a rotation) draw as JUCE does.
+void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification,
+               bool useEllipsis);
+void drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, juce::Justification justification,
+                     int maximumLines, float minimumHorizontalScale = 0.0f);
+// `justification` is the one of the attributed string the layout was made from.
+void drawTextLayout (juce::Graphics& g, const juce::TextLayout& layout, juce::Rectangle<float> area, juce::Justification justification);
+
+// One short line of small text fitted to the device pixel grid, as drawText lays it out: the font's x-height on a
+// whole pixel row, each glyph at the sub-pixel place where it draws sharpest, whole pixels apart from the
+// justified edge, and marks a clear row above their letters. For labels such as "-inf" that must read at a glance;
+// running text keeps its spacing through drawText.
 void drawTextOnPixelGrid (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                           juce::Justification justification, bool useEllipsis);
 

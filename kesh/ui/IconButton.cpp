@@ -73,8 +73,8 @@ void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         const float m = std::min (w, h);
         g.setFont (font (11.0f, true).withExtraKerningFactor (0.06f));
         g.setColour (captionColour);
-        g.drawText (caption, juce::Rectangle<int> (juce::roundToInt (m), 0, juce::roundToInt (w - m), juce::roundToInt (h)),
-                    juce::Justification::centredLeft, true);
+        drawText (g, caption, juce::Rectangle<int> (juce::roundToInt (m), 0, juce::roundToInt (w - m), juce::roundToInt (h)).toFloat(),
+                  juce::Justification::centredLeft, true);
     }
 }
 } // namespace kesh::ui

@@ -10,6 +10,8 @@ namespace kesh::ui
 {
 namespace
 {
+const juce::Justification tooltipJustification { juce::Justification::left };
+
 juce::Colour whiteAlpha (int alpha) { return juce::Colours::white.withAlpha ((juce::uint8) alpha); }
 juce::Colour blackAlpha (int alpha) { return juce::Colours::black.withAlpha ((juce::uint8) alpha); }
 
@@ -210,8 +212,8 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
     const bool primary = button.getProperties()["primary"];
     g.setColour (primary ? juce::Colour (0xff121212) : (button.isEnabled() ? colours::text : colours::textDim));
     g.setFont (getTextButtonFont (button, button.getHeight()));
-    g.drawFittedText (button.getButtonText(), 8, 0, std::max (button.getWidth() - 16, 0), button.getHeight(),
-                      juce::Justification::centred, 1);
+    drawFittedText (g, button.getButtonText(), { 8, 0, std::max (button.getWidth() - 16, 0), button.getHeight() },
+                    juce::Justification::centred, 1);
 }
 
 void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool)
@@ -239,7 +241,7 @@ void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& butto
 
     g.setColour (button.isEnabled() ? colours::text : colours::textDim);
     g.setFont (font (13.5f, false));
-    g.drawFittedText (button.getButtonText(), 0, 0, juce::roundToInt (w - m), juce::roundToInt (h), juce::Justification::centredLeft, 1);
+    drawFittedText (g, button.getButtonText(), { 0, 0, juce::roundToInt (w - m), juce::roundToInt (h) }, juce::Justification::centredLeft, 1);
 }
 
 void LookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor&)
@@ -297,14 +299,15 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
 
     g.setColour (active ? colours::text : colours::textDim);
     g.setFont (getPopupMenuFont());
-    g.drawFittedText (text, area.getX() + 16 + iconW + 4, top, std::max (inner - iconW, 4) - 4, rowH,
-                      juce::Justification::centredLeft, 1);
+    drawFittedText (g, text, { area.getX() + 16 + iconW + 4, top, std::max (inner - iconW, 4) - 4, rowH },
+                    juce::Justification::centredLeft, 1);
 
     if (shortcutText.isNotEmpty())
     {
         g.setFont (font (12.0f, false));
         g.setColour (colours::textDim);
-        g.drawText (shortcutText, area.getX() + 16 + iconW, top, inner - iconW, rowH, juce::Justification::centredRight, true);
+        drawText (g, shortcutText, juce::Rectangle<int> (area.getX() + 16 + iconW, top, inner - iconW, rowH).toFloat(),
+                  juce::Justification::centredRight, true);
     }
 
     if (hasSubMenu)
@@ -422,7 +425,7 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
 juce::TextLayout LookAndFeel::layoutTooltip (const juce::String& text, float tipScale)
 {
     juce::AttributedString s;
-    s.setJustification (juce::Justification::left);
+    s.setJustification (tooltipJustification);
     s.setWordWrap (juce::AttributedString::byWord);
     s.setLineSpacing (2.0f * tipScale);
     s.append (text, font (14.5f * tipScale, false), colours::text);
@@ -459,8 +462,9 @@ void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int 
     g.setColour (whiteAlpha (0x1a));
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), 5.0f, 1.0f);
 
-    layoutTooltip (text, scale).draw (g, { 12.0f * scale, 8.0f * scale, std::max (w - 24.0f * scale, 0.0f),
-                                           std::max (h - 16.0f * scale, 0.0f) });
+    drawTextLayout (g, layoutTooltip (text, scale),
+                    { 12.0f * scale, 8.0f * scale, std::max (w - 24.0f * scale, 0.0f), std::max (h - 16.0f * scale, 0.0f) },
+                    tooltipJustification);
 }
 
 void LookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool mouseOver, bool dragging)

@@ -326,7 +326,7 @@ void PresetBrowser::drawRow (juce::Graphics& g, int rowIndex, int y, const juce:
 
     g.setFont (font (13.5f, isCurrent));
     g.setColour (muted ? colours::textMuted : colours::text);
-    g.drawText (text, juce::Rectangle<int> (32, y, std::max (w - 38, 0), rowH), juce::Justification::centredLeft, true);
+    drawText (g, text, juce::Rectangle<int> (32, y, std::max (w - 38, 0), rowH).toFloat(), juce::Justification::centredLeft, true);
 }
 
 void PresetBrowser::paint (juce::Graphics& g)
@@ -349,7 +349,7 @@ void PresetBrowser::paint (juce::Graphics& g)
         {
             g.setFont (font (13.0f, false));
             g.setColour (colours::textDim);
-            g.drawText ("No presets saved yet", juce::Rectangle<int> (16, listTop, w - 32, rowH), juce::Justification::centredLeft, true);
+            drawText (g, "No presets saved yet", juce::Rectangle<int> (16, listTop, w - 32, rowH).toFloat(), juce::Justification::centredLeft, true);
         }
         else
         {

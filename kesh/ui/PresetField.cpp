@@ -86,7 +86,7 @@ void PresetField::paint (juce::Graphics& g)
 
     g.setColour (colours::text);
     g.setFont (font (13.5f, false));
-    g.drawText (modified ? displayName + " *" : displayName, juce::Rectangle<float> (53.0f, 3.0f, (float) std::max (w - 106, 0), innerH),
+    drawText (g, modified ? displayName + " *" : displayName, juce::Rectangle<float> (53.0f, 3.0f, (float) std::max (w - 106, 0), innerH),
                 juce::Justification::centred, true);
 
     const float mx = innerW + 19.0f;

@@ -135,8 +135,8 @@ void Segmented::paint (juce::Graphics& g)
 
         g.setColour (selected ? colours::text : colours::textMuted);
         g.setFont (font (size, selected));
-        g.drawText (segments[i], juce::Rectangle<int> (juce::roundToInt (sx), 2, juce::roundToInt (sw), juce::roundToInt (sh)),
-                    juce::Justification::centred, true);
+        drawText (g, segments[i], juce::Rectangle<int> (juce::roundToInt (sx), 2, juce::roundToInt (sw), juce::roundToInt (sh)).toFloat(),
+                  juce::Justification::centred, true);
     }
 }
 } // namespace kesh::ui

@@ -47,7 +47,7 @@ void drawBand (juce::Graphics& g, juce::Rectangle<int>& area, int height, const 
     const auto band = area.removeFromTop (height);
     g.setFont (f);
     g.setColour (colour);
-    g.drawText (text, band, juce::Justification::centredLeft, true);
+    drawText (g, text, band.toFloat(), juce::Justification::centredLeft, true);
 }
 } // namespace
 
@@ -61,7 +61,7 @@ SettingsSheet::SettingsSheet (kesh::AppSettings& settings) : appSettings (settin
     closeButton.onClick = [this] { close(); };
     backButton.onClick = [this] { showSettingsPage(); };
 
-    link.setFont (font (14.0f, true), false, juce::Justification::centredLeft);
+    link.setFont (font (14.0f, true), juce::Justification::centredLeft);
     link.setColour (juce::HyperlinkButton::textColourId, colours::text);
 }
 
@@ -276,8 +276,8 @@ void SettingsSheet::paintSettingsPage (juce::Graphics& g)
 {
     g.setFont (font (16.0f, true));
     g.setColour (colours::text);
-    g.drawText ("Settings", juce::Rectangle<int> (card.getX() + 22, card.getY(), std::max (card.getWidth() - 44, 0), titleHeight),
-                juce::Justification::centredLeft, true);
+    drawText (g, "Settings", juce::Rectangle<int> (card.getX() + 22, card.getY(), std::max (card.getWidth() - 44, 0), titleHeight).toFloat(),
+              juce::Justification::centredLeft, true);
 
     drawLabel (g, "Lock = saved with presets",
                juce::Rectangle<int> (card.getX() + 22, card.getY(), std::max (card.getWidth() - 84, 0), titleHeight).toFloat(),
@@ -288,8 +288,8 @@ void SettingsSheet::paintAboutPage (juce::Graphics& g)
 {
     g.setFont (font (16.0f, true));
     g.setColour (colours::text);
-    g.drawText ("About", juce::Rectangle<int> (card.getX() + 52, card.getY(), std::max (card.getWidth() - 74, 0), titleHeight),
-                juce::Justification::centredLeft, true);
+    drawText (g, "About", juce::Rectangle<int> (card.getX() + 52, card.getY(), std::max (card.getWidth() - 74, 0), titleHeight).toFloat(),
+              juce::Justification::centredLeft, true);
 
     namespace a = aboutBands;
     auto body = a::body (card);

@@ -75,7 +75,7 @@ void SettingsSheet::Row::paint (juce::Graphics& g)
 
     g.setFont (font (14.0f, false));
     g.setColour (colours::text);
-    g.drawText (labelText, juce::Rectangle<int> (pw + 4, 0, std::max (labelRight - pw - 4, 0), h), juce::Justification::centredLeft, true);
+    drawText (g, labelText, juce::Rectangle<int> (pw + 4, 0, std::max (labelRight - pw - 4, 0), h).toFloat(), juce::Justification::centredLeft, true);
 }
 
 void SettingsSheet::Row::mouseMove (const juce::MouseEvent& e)

@@ -43,7 +43,7 @@ void SettingsSheet::Stepper::paint (juce::Graphics& g)
     {
         g.setFont (font (13.0f, true));
         g.setColour (colours::text);
-        g.drawText (valueText(), well, juce::Justification::centred, true);
+        drawText (g, valueText(), well, juce::Justification::centred, true);
     }
 }
 } // namespace kesh::ui

@@ -15,6 +15,6 @@ void SettingsSheet::TextChip::paintButton (juce::Graphics& g, bool highlighted, 
     drawInset (g, getLocalBounds().toFloat(), 4.0f, down ? juce::Colour (0xff15161a) : colours::well);
     g.setFont (font (13.0f, true));
     g.setColour (highlighted ? colours::text : colours::textMuted);
-    g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);
+    drawText (g, getButtonText(), getLocalBounds().toFloat(), juce::Justification::centred, true);
 }
 } // namespace kesh::ui

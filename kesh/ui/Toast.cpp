@@ -76,6 +76,6 @@ void Toast::paint (juce::Graphics& g)
 
     g.setColour (colours::text);
     g.setFont (f);
-    g.drawText (message, pill.toNearestInt().reduced (cut ? 12 : 0, 0), juce::Justification::centred, true);
+    drawText (g, message, pill.toNearestInt().reduced (cut ? 12 : 0, 0).toFloat(), juce::Justification::centred, true);
 }
 } // namespace kesh::ui

@@ -42,6 +42,6 @@ void ValueBox::paint (juce::Graphics& g)
     const auto colour = findColour (juce::Label::textColourId);
     g.setColour (isEnabled() ? colour : colour.withMultipliedAlpha (0.5f));
     g.setFont (getFont());
-    g.drawFittedText (getText(), textArea (getWidth(), getHeight()), getJustificationType(), 1);
+    drawFittedText (g, getText(), textArea (getWidth(), getHeight()), getJustificationType(), 1);
 }
 } // namespace kesh::ui

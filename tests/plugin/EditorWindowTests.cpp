@@ -2,6 +2,8 @@
 #include "EditorRig.h"
 #include "support/TextPixels.h"
 
+#include "kesh/ui/Fonts.h"
+#include "kesh/ui/SettingsSheetRow.h"
 #include "plugin/ParameterIds.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +245,82 @@ TEST (MainPanel, ScalesDrawMinusInfWithTheIStandingApartAtFullSize)
         }
         EXPECT_EQ (runs[1].width, 1);
         EXPECT_TRUE (test::hasDotGapAndStem (ink, runs[1].x));
+    }
+}
+
+TEST (MainPanel, SettingsSheetTextKeepsTheDotOfEveryIApartAt100And125Percent)
+{
+    // At 100 % the sheet read "Oversampllng", "Galn match", "Tooltlps", "Tavrlnel 1.5.0" and, on the about page,
+    // "slgnal", "deslgned", "llcensed": every i must show its dot a clear row above its stem, at 125 % too, where
+    // the sheet's children start between device pixels.
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    editor.toggleSettings();
+    auto& sheet = editor.settingsSheet;
+    ASSERT_TRUE (sheet.isVisible());
+    ASSERT_FALSE (sheet.rows.isEmpty());
+
+    for (float scale : { 1.0f, 1.25f })
+    {
+        // The ink of an area of a component in a snapshot, and how that component's coordinates land on it.
+        struct Ink
+        {
+            juce::Image image;
+            juce::AffineTransform fromComponent;
+        };
+        const auto inkOf = [&] (const juce::Image& picture, juce::Component& within, juce::Rectangle<int> area)
+        {
+            const auto origin = editor.getLocalPoint (&within, juce::Point<float>());
+            const float unit = editor.getLocalPoint (&within, juce::Point<float> (1000.0f, 0.0f)).x - origin.x;
+            const auto toPicture = juce::AffineTransform::scale (unit / 1000.0f).translated (origin).scaled (scale);
+            const auto inPicture = area.toFloat().transformedBy (toPicture).getSmallestIntegerContainer();
+            return Ink { test::inkOf (picture, inPicture), toPicture.translated (-inPicture.getPosition().toFloat()) };
+        };
+        // Every i of a line of text, left-aligned in `area` in the component's coordinates, within rows [top, bottom).
+        const auto expectDotsApart = [] (const Ink& ink, const juce::Font& font, const juce::String& text, juce::Rectangle<int> area,
+                                          int top, int bottom)
+        {
+            SCOPED_TRACE (text);
+            const auto letters = test::dottedLetterColumns (font, text, area.toFloat(), juce::Justification::centredLeft, ink.fromComponent);
+            EXPECT_EQ ((int) letters.size(), test::dottedLettersIn (text));
+            for (auto& d : test::dotsOver (ink.image, letters, top, bottom))
+                EXPECT_TRUE (d.hasClearRow() && d.dot > 0.4f) << "dot " << d.dot << " over " << d.dotRows << " rows, gap " << d.gap
+                                                               << " over " << d.gapRows << ", stem from row " << d.stemTop;
+        };
+        SCOPED_TRACE ("scale " + juce::String (scale));
+
+        // The settings page: each row's label, between the padlock column and the control.
+        sheet.showSettingsPage();
+        const auto settingsPage = editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
+        const juce::Font rowFont = kesh::ui::font (14.0f, false);
+        for (auto* row : sheet.rows)
+        {
+            const int labelEnd = row->widget != nullptr ? row->widget->getX() - 8 : row->getWidth();
+            const juce::Rectangle<int> label (row->lockColumn + 4, 0, labelEnd - row->lockColumn - 4, row->getHeight());
+            const auto ink = inkOf (settingsPage, *row, row->getLocalBounds());
+            expectDotsApart (ink, rowFont, row->labelText, label, 0, ink.image.getHeight());
+        }
+
+        // The about page: its lines of text, top to bottom below the title, all drawn from the card's body edge.
+        sheet.showAboutPage();
+        const auto aboutPage = editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
+        const auto ink = inkOf (aboutPage, sheet, sheet.card);
+        std::vector<std::pair<int, int>> lines;
+        for (auto line : test::textLines (ink.image))
+            if (line.second - line.first >= 4) // not the rule above the small print
+                lines.push_back (line);
+        const auto& about = sheet.about;
+        std::vector<std::pair<juce::String, juce::Font>> texts { { about.productName, kesh::ui::displayFont (26.0f, false) },
+                                                                 { "Version " + about.versionText, kesh::ui::font (13.0f, false) } };
+        for (auto& line : about.lines)
+            texts.push_back ({ line, kesh::ui::font (14.0f, false) });
+        for (auto& line : about.credits)
+            texts.push_back ({ line, kesh::ui::font (12.0f, false) });
+        ASSERT_FALSE (sheet.link.isVisible()); // no address in these builds: no link among the lines
+        ASSERT_EQ (lines.size(), texts.size() + 1); // and the title above them
+        const juce::Rectangle<int> body (sheet.card.getX() + 36, sheet.card.getY(), sheet.card.getWidth() - 72, 10);
+        for (size_t i = 0; i < texts.size(); ++i)
+            expectDotsApart (ink, texts[i].second, texts[i].first, body, lines[i + 1].first, lines[i + 1].second);
     }
 }
 

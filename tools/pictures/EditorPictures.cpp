@@ -175,10 +175,11 @@ juce::Array<juce::File> writeEditorPictures (const juce::File& folder, const juc
             scene.withEditor (*editor);
         editor->refreshState();
 
-        for (int scale : { 1, 2 })
+        // 1.25 puts most children's origins between device pixels, as a host's 125 % display does.
+        for (float scale : { 1.0f, 1.25f, 2.0f })
         {
-            const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, (float) scale);
-            const auto file = folder.getChildFile ("editor-" + juce::String (scene.name) + "@" + juce::String (scale) + "x.png");
+            const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+            const auto file = folder.getChildFile ("editor-" + juce::String (scene.name) + "@" + scaleMark (scale) + ".png");
             if (writePng (image, file))
                 written.add (file);
         }

@@ -75,7 +75,7 @@ juce::Component& Gallery::add (const juce::String& widget, const juce::String& s
 }
 
 juce::Array<juce::File> Gallery::write (const juce::File& folder, const juce::String& prefix, juce::LookAndFeel& lookAndFeel,
-                                        std::initializer_list<int> scales) const
+                                        std::initializer_list<float> scales) const
 {
     juce::Array<juce::File> written;
     juce::StringArray widgets;
@@ -91,17 +91,21 @@ juce::Array<juce::File> Gallery::write (const juce::File& folder, const juce::St
 
         Board board (widget, cells);
         board.setLookAndFeel (&lookAndFeel);
-        for (int scale : scales)
+        for (float scale : scales)
         {
-            const auto image = board.createComponentSnapshot (board.getLocalBounds(), true, (float) scale);
-            const auto file = folder.getChildFile (prefix + widget.toLowerCase().replaceCharacter (' ', '-') + "@"
-                                                   + juce::String (scale) + "x.png");
+            const auto image = board.createComponentSnapshot (board.getLocalBounds(), true, scale);
+            const auto file = folder.getChildFile (prefix + widget.toLowerCase().replaceCharacter (' ', '-') + "@" + scaleMark (scale) + ".png");
             if (writePng (image, file))
                 written.add (file);
         }
         board.setLookAndFeel (nullptr);
     }
     return written;
+}
+
+juce::String scaleMark (float scale)
+{
+    return juce::String (scale, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + "x";
 }
 
 bool writePng (const juce::Image& image, const juce::File& file)

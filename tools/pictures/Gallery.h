@@ -36,7 +36,7 @@ public:
 
     // Writes <prefix><widget>@<scale>x.png for every row and scale; returns the files written.
     juce::Array<juce::File> write (const juce::File& folder, const juce::String& prefix, juce::LookAndFeel& lookAndFeel,
-                                   std::initializer_list<int> scales) const;
+                                   std::initializer_list<float> scales) const;
 
 private:
     struct Entry
@@ -49,6 +49,9 @@ private:
     std::vector<Entry> entries;
     std::vector<std::shared_ptr<void>> owned;
 };
+
+// The file name's mark for a scale: "1x", "1.25x", "2x".
+juce::String scaleMark (float scale);
 
 // Writes an image as PNG; false when the file can't be written.
 bool writePng (const juce::Image& image, const juce::File& file);

@@ -55,7 +55,7 @@ int main (int argc, char** argv)
         addSheetPage (gallery);
         addPresetBrowserPage (gallery);
         addMeterPage (gallery);
-        for (auto& file : gallery.write (out, "widget-", lookAndFeel, { 1, 2 }))
+        for (auto& file : gallery.write (out, "widget-", lookAndFeel, { 1.0f, 1.25f, 2.0f }))
         {
             std::cout << file.getFullPathName() << "\n";
             ++written;

@@ -182,4 +182,157 @@ TEST (DrawingHelpers, SmallLowerCaseTextKeepsTheGapUnderTheDotOfAnI)
                 EXPECT_TRUE (test::hasDotGapAndStem (image, test::densestColumn (image, runs[1].x, runs[1].x + runs[1].width)));
             }
 }
+// The ink of an image cut to the smallest rectangle holding all of it.
+juce::Image inkedPart (const juce::Image& image)
+{
+    juce::Rectangle<int> inked;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+                inked = inked.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : inked.getUnion ({ x, y, 1, 1 });
+    return image.getClippedImage (inked);
+}
+
+bool sameInk (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (std::abs (a.getPixelAt (x, y).getAlpha() - b.getPixelAt (x, y).getAlpha()) > 3)
+                return false;
+    return true;
+}
+
+TEST (DrawingHelpers, PixelGridTextDrawsAlikeWhereverAChildsOriginLandsOnTheDevice)
+{
+    // At 125 % and 150 % a child's origin mostly lies between device pixels (x = 26 at 125 % is 32.5): the "-inf"
+    // of a readout must still land on whole pixels, drawing the same ink as at a whole-pixel origin, its i apart.
+    for (const auto& font : { kesh::ui::font (14.0f, true), kesh::ui::font (10.0f, false) })
+        for (float scale : { 1.25f, 1.5f })
+        {
+            juce::Image first;
+            for (auto origin : { juce::Point<int> (0, 0), juce::Point<int> (26, 26), juce::Point<int> (1, 3), juce::Point<int> (3, 1) })
+            {
+                SCOPED_TRACE (juce::String (font.getHeight()) + " at scale " + juce::String (scale) + ", origin " + origin.toString());
+                const auto image = paintedWith ([&] (juce::Graphics& g)
+                {
+                    g.setOrigin (origin);
+                    g.setFont (font);
+                    g.setColour (juce::Colours::white);
+                    kesh::ui::drawTextOnPixelGrid (g, "-inf", { 10.0f, 5.0f, 44.0f, 17.0f }, juce::Justification::centredRight, true);
+                }, 100, 60, scale);
+
+                const auto ink = inkedPart (image);
+                if (first.isNull())
+                    first = ink;
+                EXPECT_TRUE (sameInk (ink, first));
+
+                const auto runs = test::inkedColumnRuns (ink); // "-", "i", then "n" and "f"
+                ASSERT_GE (runs.size(), 3u);
+                const auto d = test::dotOverStem (ink, test::densestColumn (ink, runs[1].x, runs[1].x + runs[1].width), 0, ink.getHeight());
+                EXPECT_TRUE (d.hasClearRow()) << "gap " << d.gap;
+            }
+        }
+}
+
+// The editor's small texts in their faces and sizes (settings rows, the sheet's title, the about page's lines and
+// small print, toggle and menu text), and a j.
+struct SmallText
+{
+    juce::String text;
+    juce::Font font;
+};
+
+std::vector<SmallText> smallTexts()
+{
+    return {
+        { "Oversampling", kesh::ui::font (14.0f, false) },
+        { "Gain match  (Ctrl+G)", kesh::ui::font (14.0f, false) },
+        { "Tooltips  (Ctrl+H)", kesh::ui::font (14.0f, false) },
+        { "Tavrinel 1.5.0", kesh::ui::font (14.0f, false) },
+        { "Settings", kesh::ui::font (16.0f, true) },
+        { "Version 1.5.0", kesh::ui::font (13.0f, false) },
+        { "Concept, sound and signal processing by Keshware.", kesh::ui::font (14.0f, false) },
+        { "Sound engine designed as a visual patch and compiled to C++.", kesh::ui::font (14.0f, false) },
+        { "Interface set in Open Sans, licensed under the Apache License, Version 2.0.", kesh::ui::font (12.0f, false) },
+        { "Digital, Diode; adjust the join", kesh::ui::font (13.5f, false) },
+    };
+}
+
+// Where a context draws: its device scale, the origin a child component would give it (x = 26 at 125 % lies at
+// 32.5 device pixels) and where the text's area starts within that.
+struct Placement
+{
+    float scale;
+    juce::Point<int> origin;
+    juce::Point<float> offset;
+};
+
+std::vector<Placement> placements()
+{
+    std::vector<Placement> all;
+    for (float x : { 0.0f, 0.25f, 0.5f, 0.75f })
+        for (float y : { 0.0f, 0.25f, 0.5f, 0.75f })
+            all.push_back ({ 1.0f, {}, { x, y } });
+    for (auto p : { Placement { 1.25f, { 26, 26 }, {} }, Placement { 1.25f, { 1, 2 }, { 0.3f, 0.0f } }, Placement { 1.5f, { 1, 1 }, {} },
+                    Placement { 2.0f, { 3, 3 }, { 0.25f, 0.5f } } })
+        all.push_back (p);
+    return all;
+}
+
+constexpr float textWidth = 470.0f;
+
+juce::Rectangle<float> textArea (const Placement& p)
+{
+    return { 2.0f + p.offset.x, 2.0f + p.offset.y, textWidth, 22.0f };
+}
+
+// The text in white on a clear image: each pixel's alpha is its ink.
+juce::Image drawnText (const SmallText& t, const Placement& p, bool asJuceDrawsIt)
+{
+    juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) p.origin.x + textWidth + 6.0f) * (int) std::ceil (p.scale),
+                       (int) std::ceil (((float) p.origin.y + 28.0f) * p.scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (p.scale));
+    g.setOrigin (p.origin);
+    g.setFont (t.font);
+    g.setColour (juce::Colours::white);
+    if (asJuceDrawsIt)
+        g.drawText (t.text, textArea (p), juce::Justification::centredLeft, false);
+    else
+        kesh::ui::drawText (g, t.text, textArea (p), juce::Justification::centredLeft, false);
+    return image;
+}
+
+TEST (DrawingHelpers, SmallTextKeepsAClearRowUnderEveryDotAndOtherwiseDrawsAsJuceDoes)
+{
+    for (auto& t : smallTexts())
+        for (auto& p : placements())
+        {
+            SCOPED_TRACE (t.text + " at " + juce::String (t.font.getHeight()) + ", scale " + juce::String (p.scale) + ", origin "
+                          + p.origin.toString() + ", offset " + p.offset.toString());
+            const auto ours = drawnText (t, p, false);
+            const auto columns = test::dottedLetterColumns (t.font, t.text, textArea (p), juce::Justification::centredLeft,
+                                                            juce::AffineTransform::translation (p.origin.toFloat()).scaled (p.scale));
+            ASSERT_EQ ((int) columns.size(), test::dottedLettersIn (t.text));
+
+            // Each i and j: its stem (the densest column of its advance), a clear row, and its dot.
+            for (auto& d : test::dotsOver (ours, columns, 0, ours.getHeight()))
+                EXPECT_TRUE (d.hasClearRow() && d.dot > 0.4f) << "dot " << d.dot << " over " << d.dotRows << " rows, gap " << d.gap
+                                                               << " over " << d.gapRows << ", stem from row " << d.stemTop;
+
+            // Everywhere else, the very pixels JUCE draws.
+            const auto juces = drawnText (t, p, true);
+            int differing = 0;
+            for (int x = 0; x < ours.getWidth(); ++x)
+            {
+                if (std::any_of (columns.begin(), columns.end(), [x] (auto c) { return c.expanded (1).contains (x); }))
+                    continue;
+                for (int y = 0; y < ours.getHeight(); ++y)
+                    differing += std::abs (ours.getPixelAt (x, y).getAlpha() - juces.getPixelAt (x, y).getAlpha()) > 3 ? 1 : 0;
+            }
+            EXPECT_EQ (differing, 0);
+        }
+}
 } // namespace

@@ -1,7 +1,13 @@
+#include "support/TextPixels.h"
+
 #include "kesh/ScratchFolder.h"
 #include "kesh/ui/ABSwitch.h"
+#include "kesh/ui/Colours.h"
+#include "kesh/ui/Fonts.h"
 #include "kesh/ui/LedButton.h"
+#include "kesh/ui/LookAndFeel.h"
 #include "kesh/ui/PresetField.h"
+#include "kesh/ui/SafeHyperlink.h"
 #include "kesh/ui/Segmented.h"
 #include "kesh/ui/SettingsSheet.h"
 #include "kesh/ui/SettingsSheetRow.h"
@@ -86,6 +92,80 @@ TEST (WidgetPainting, SettingsSheetOnBothPagesAtAnySize)
         EXPECT_TRUE (paintsSomething (sheet, 712, 560));
         for (auto [w, h] : { std::pair { 0, 0 }, { 20, 20 }, { 712, 60 }, { 100, 560 } })
             paintsSomething (sheet, w, h);
+    }
+}
+// A component that paints with a function, for the look and feel's own parts.
+class Painter : public juce::Component
+{
+public:
+    explicit Painter (std::function<void (juce::Graphics&)> painter) : paintFn (std::move (painter)) {}
+    void paint (juce::Graphics& g) override { paintFn (g); }
+
+private:
+    std::function<void (juce::Graphics&)> paintFn;
+};
+
+TEST (WidgetPainting, SmallTextKeepsTheDotOfEveryIApartAtFullSize)
+{
+    // Each widget's text at 100 % on the chassis: every i and j reads as a dot a clear row above its stem.
+    kesh::ui::LookAndFeel lookAndFeel;
+    struct Case
+    {
+        juce::String text;
+        std::unique_ptr<juce::Component> widget;
+        int width, height;
+    };
+    std::vector<Case> cases;
+
+    auto field = std::make_unique<kesh::ui::PresetField>();
+    field->displayName = "Air and Width";
+    field->modified = true;
+    cases.push_back ({ "Air and Width *", std::move (field), 240, 30 });
+
+    auto toast = std::make_unique<kesh::ui::Toast>();
+    toast->message = "This preset couldn't be read";
+    cases.push_back ({ toast->message, std::move (toast), 320, 60 });
+
+    auto characters = std::make_unique<kesh::ui::Segmented> (juce::StringArray { "Digital", "Transformer", "Diode" });
+    characters->selectedSegment = -1;
+    cases.push_back ({ "Digital Transformer Diode", std::move (characters), 280, 28 });
+
+    auto toggle = std::make_unique<juce::ToggleButton> ("Show tooltips");
+    cases.push_back ({ toggle->getButtonText(), std::move (toggle), 160, 28 });
+
+    auto button = std::make_unique<juce::TextButton> ("Initialise");
+    cases.push_back ({ button->getButtonText(), std::move (button), 120, 28 });
+
+    auto link = std::make_unique<kesh::ui::SafeHyperlink>();
+    link->setButtonText ("tavrinel.example");
+    link->setFont (kesh::ui::font (14.0f, true), juce::Justification::centredLeft);
+    cases.push_back ({ link->getButtonText(), std::move (link), 200, 28 });
+
+    const juce::String tip ("Maximum true peak since reset (dBTP) and realtime RMS (dBFS). Click to reset.");
+    const auto tipBounds = lookAndFeel.getTooltipBounds (tip, {}, { 800, 600 });
+    cases.push_back ({ tip, std::make_unique<Painter> ([&] (juce::Graphics& g)
+                      { lookAndFeel.drawTooltip (g, tip, tipBounds.getWidth(), tipBounds.getHeight()); }),
+                       tipBounds.getWidth(), tipBounds.getHeight() });
+
+    const juce::String item ("Reveal in folder view");
+    cases.push_back ({ item, std::make_unique<Painter> ([&] (juce::Graphics& g)
+                      { lookAndFeel.drawPopupMenuItem (g, { 0, 0, 260, 28 }, false, true, false, false, false, item, "Ctrl+I", nullptr, nullptr); }),
+                       260, 28 });
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        c.widget->setLookAndFeel (&lookAndFeel);
+        c.widget->setSize (c.width, c.height);
+        c.widget->setVisible (true);
+        juce::Image picture (juce::Image::RGB, c.width, c.height, true);
+        {
+            juce::Graphics g (picture);
+            g.fillAll (kesh::ui::colours::chassisBottom);
+            c.widget->paintEntireComponent (g, true);
+        }
+        EXPECT_EQ (test::lettersWithADotApart (test::inkOf (picture, picture.getBounds())), test::dottedLettersIn (c.text));
+        c.widget->setLookAndFeel (nullptr);
     }
 }
 } // namespace
