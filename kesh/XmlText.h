@@ -13,8 +13,9 @@ namespace kesh
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, int maxDepth = 32);
 
 // Further bounds for documents of a known form (0: no bound). JUCE's parser keeps every tag and attribute name in
-// one process-wide sorted array, inserting each new one in place, and appends to a value once per character
-// reference, re-measuring it each time; both cost time growing with the square of what a crowded document holds.
+// one process-wide sorted array, inserting each new one in place, and appends each reference in an attribute value
+// to the value on its own, measuring and copying all of the value read so far each time; both cost time growing
+// with the square of what a crowded document holds.
 struct XmlBounds
 {
     int maxDepth = 32;
@@ -22,6 +23,9 @@ struct XmlBounds
     int maxAttributes = 0; // in the whole document
     int maxAttributesPerElement = 0;
     int maxReferencesPerValue = 0; // character and entity references in one attribute value
+    // What the references in attribute values cost the parser: for each of them, the bytes of its value before
+    // it, summed over the whole document.
+    juce::int64 maxBytesBeforeReferences = 0;
 };
 
 // As above; when crowded is given, it tells whether the text was refused for passing one of the counting bounds
