@@ -33,6 +33,7 @@ private:
     Ptr p;
     XmlBounds bounds;
     int depth = 0;
+    int elementCount = 0;
     int attributes = 0;
     juce::int64 bytesBeforeReferences = 0;
     std::unordered_set<std::string_view> names;
@@ -205,7 +206,7 @@ private:
         if (! isNameChar (*p) && (! skipSpace() || ! isNameChar (*p)))
             return false;
 
-        if (! name())
+        if (! within (++elementCount, bounds.maxElements) || ! name())
             return false;
 
         for (int attributesHere = 1;; ++attributesHere)

@@ -20,6 +20,7 @@ struct XmlBounds
 {
     int maxDepth = 32;
     int maxNames = 0;      // distinct tag and attribute names in the whole document
+    int maxElements = 0;   // in the whole document
     int maxAttributes = 0; // in the whole document
     int maxAttributesPerElement = 0;
     int maxReferencesPerValue = 0; // character and entity references in one attribute value
@@ -29,7 +30,7 @@ struct XmlBounds
 };
 
 // As above; when crowded is given, it tells whether the text was refused for passing one of the counting bounds
-// (names, attributes or references) rather than for not being a plain document.
+// (names, elements, attributes or references) rather than for not being a plain document.
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, const XmlBounds& bounds, bool* crowded = nullptr);
 
 // Whether parseXmlText would pass the text on to JUCE's parser under these bounds (the check alone, in linear time).

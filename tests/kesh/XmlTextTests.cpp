@@ -123,6 +123,18 @@ TEST (KeshXmlText, BoundsCountDistinctNamesInTheDocumentAndAttributesOnOneElemen
     expectBounded (cases, { .maxNames = 4, .maxAttributesPerElement = 2 });
 }
 
+TEST (KeshXmlText, BoundsCountElementsInTheDocument)
+{
+    // At most three elements.
+    const std::vector<Case> cases {
+        { "elements at the bound", "<R><C><D/></C></R>", true },
+        { "elements past the bound", "<R><C/><C/><C/></R>", false },
+        { "text, comments and sections are no elements", "<R>t<!-- <C/> --><![CDATA[<C/>]]><?p <C/>?><C/>t<C/></R>", true },
+    };
+
+    expectBounded (cases, { .maxElements = 3 });
+}
+
 // As a settings file is read. A file of 30,000 keys is parsed in full, in time linear in its size; a crowded one
 // must be refused before JUCE's parser sees it, so in far less time than that, where the parser would take
 // seconds.
