@@ -13,10 +13,30 @@ bool isSpecialFile (const juce::File& file)
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode) && ! S_ISDIR (info.st_mode);
 }
 
+// At most as many bytes as the element takes written out as text (escaping only adds to them), found without
+// writing it out: a huge element is refused before it is.
+size_t leastTextBytes (const juce::XmlElement& element)
+{
+    if (element.isTextElement())
+        return element.getText().getNumBytesAsUTF8();
+
+    auto bytes = element.getTagName().getNumBytesAsUTF8();
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        bytes += element.getAttributeName (i).getNumBytesAsUTF8() + element.getAttributeValue (i).getNumBytesAsUTF8();
+
+    for (auto* child : element.getChildIterator())
+        bytes += leastTextBytes (*child);
+
+    return bytes;
+}
+
 // Each value as JUCE's properties file reads it: an entry holding an element keeps it as text, to be parsed again
 // when asked for as XML.
 bool valuesAreSafe (const juce::XmlElement& root)
 {
+    constexpr auto maxBytes = (size_t) StandaloneSettings::maxXmlValueBytes;
+
     if (! root.hasTagName ("PROPERTIES"))
         return true;
 
@@ -26,11 +46,16 @@ bool valuesAreSafe (const juce::XmlElement& root)
             continue;
 
         const auto* element = entry->getFirstChildElement();
+
+        // A text element is written out escaped, so it never reads as XML.
+        if (element != nullptr && ! element->isTextElement() && leastTextBytes (*element) > maxBytes)
+            return false;
+
         const auto value = element != nullptr ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
                                               : entry->getStringAttribute ("val");
 
         if (*value.getCharPointer().findEndOfWhitespace() == '<'
-            && (value.getNumBytesAsUTF8() > (size_t) StandaloneSettings::maxXmlValueBytes
+            && (value.getNumBytesAsUTF8() > maxBytes
                 || ! kesh::isPlainXml (value, StandaloneSettings::xmlBounds)))
             return false;
     }

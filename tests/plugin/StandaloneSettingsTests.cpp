@@ -100,6 +100,8 @@ TEST (StandaloneSettings, FilesJuceWouldStallOnAreKeptAsideAndItsOwnFilesStay)
         { "a value of XML with a document type, after a blank",
           text (standaloneFile ("<VALUE name=\"k\" val=\" &lt;!DOCTYPE a&gt;&lt;a/&gt;\"/>")), true },
         { "a value of text with a '<' inside", text (standaloneFile ("<VALUE name=\"k\" val=\"x &lt;y\"/>")), false },
+        { "an entry holding 64 KB of text, which JUCE reads escaped",
+          text (standaloneFile ("<VALUE name=\"k\">&lt;" + std::string (64 << 10, 'x') + "</VALUE>")), false },
     };
 
     for (const auto& c : cases)
