@@ -46,7 +46,10 @@ check_app() { alive "$standalone" || fail "the Standalone ended early: $(cat "$l
 # the pointer moves over the window once.
 close_on_a_quiet_display() {
   request_close "$window_tool" "$window" || fail "the Standalone's window takes no close request"
-  wait_until 5 eval "! alive $standalone" || xdotool mousemove --window "$window" 20 20 || true
+  if ! wait_until 5 eval "! alive $standalone"; then
+    echo "the close waits for the next X event: the pointer moves over the window"
+    xdotool mousemove --window "$window" 20 20 || true
+  fi
   expect_clean_end "$standalone" 30 "the Standalone" "$log"
 }
 
