@@ -19,7 +19,10 @@ namespace
 // A settings file is a root with one VALUE (name, val) per key: four names and two attributes an element
 // however many keys it holds, and short values (the writer turns each character outside ASCII into a
 // reference). Anything far past that is not ours, and JUCE's parser would take time growing with its square.
-constexpr XmlBounds settingsXmlBounds { .maxDepth = 8, .maxNames = 64, .maxAttributesPerElement = 64, .maxReferencesPerValue = 1024 };
+// What the references cost is bounded to a few milliseconds; a value of a thousand characters outside ASCII,
+// each written as a reference, stays well within it.
+constexpr XmlBounds settingsXmlBounds { .maxDepth = 8, .maxNames = 64, .maxAttributesPerElement = 64, .maxReferencesPerValue = 1024,
+                                        .maxBytesBeforeReferences = 1 << 23 };
 
 // Stores on one file each read, merge and rewrite it; one at a time, or a key set by one is lost.
 std::mutex& fileMergeLock()

@@ -33,10 +33,12 @@ private:
     Ptr p;
     XmlBounds bounds;
     int depth = 0;
+    int elementCount = 0;
     int attributes = 0;
+    juce::int64 bytesBeforeReferences = 0;
     std::unordered_set<std::string_view> names;
 
-    bool within (int count, int bound) noexcept
+    bool within (juce::int64 count, juce::int64 bound) noexcept
     {
         crowded = bound > 0 && count > bound;
         return ! crowded;
@@ -166,8 +168,9 @@ private:
             return false;
 
         int references = 0;
+        const auto* start = (++p).getAddress();
 
-        for (++p;;)
+        for (;;)
         {
             const auto c = *p;
 
@@ -182,7 +185,10 @@ private:
 
             if (c == '&')
             {
-                if (! within (++references, bounds.maxReferencesPerValue) || ! entity())
+                bytesBeforeReferences += p.getAddress() - start;
+
+                if (! within (++references, bounds.maxReferencesPerValue)
+                    || ! within (bytesBeforeReferences, bounds.maxBytesBeforeReferences) || ! entity())
                     return false;
             }
             else
@@ -200,7 +206,7 @@ private:
         if (! isNameChar (*p) && (! skipSpace() || ! isNameChar (*p)))
             return false;
 
-        if (! name())
+        if (! within (++elementCount, bounds.maxElements) || ! name())
             return false;
 
         for (int attributesHere = 1;; ++attributesHere)

@@ -17,7 +17,8 @@ std::uint32_t readWord (const unsigned char* p) noexcept
 // The older product's XML: a menu of items (label, tick) and two slots of PARAM children (id, value), so a
 // handful of names, two attributes an element and values of a few characters. Anything far past that is no
 // state it wrote, and JUCE's parser would take time growing with its square.
-constexpr kesh::XmlBounds legacyXmlBounds { .maxNames = 256, .maxAttributesPerElement = 64, .maxReferencesPerValue = 256 };
+constexpr kesh::XmlBounds legacyXmlBounds { .maxNames = 256, .maxAttributesPerElement = 64, .maxReferencesPerValue = 256,
+                                            .maxBytesBeforeReferences = 1 << 22 };
 
 // Strings the reader drops are never looked at; the others must be valid UTF-8 or read as empty.
 bool isKept (int index) noexcept

@@ -10,7 +10,8 @@
 // What a preset document of either form may hold: a few attributes, rarely a reference in a value, so
 // a crowded file is refused at once instead of parsed in time that grows with its square. Names: as many
 // as the attributes may have, and as many tags again.
-inline constexpr kesh::XmlBounds presetXmlBounds { .maxDepth = 32, .maxNames = 2048, .maxAttributes = 1024, .maxReferencesPerValue = 64 };
+inline constexpr kesh::XmlBounds presetXmlBounds { .maxDepth = 32, .maxNames = 2048, .maxAttributes = 1024, .maxReferencesPerValue = 64,
+                                                   .maxBytesBeforeReferences = 1 << 22 };
 
 // Opens the older sealed preset form: hexadecimal text of an XSalsa20-Poly1305 secret box (tag
 // first, then the ciphertext) whose plaintext is an XML document. The key and nonce are the same

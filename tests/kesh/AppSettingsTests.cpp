@@ -4,6 +4,7 @@
 #include "ScratchFolder.h"
 #include "support/CrowdedXml.h"
 #include "support/SmallDisk.h"
+#include "support/ThreadTime.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,9 @@ TEST_F (KeshAppSettings, BrokenFileGivesDefaultsAndIsKeptAsideBeforeItIsRewritte
         return "<PROPERTIES><VALUE name=\"uiScale\" val=\"2\"/>" + values + "</PROPERTIES>";
     };
     const auto wideReferences = juce::String::repeatedString ("&#x10000;", 115000).toStdString();
+    const auto referencesAfter = [] (size_t text, int references) {
+        return "<VALUE name=\"k\" val=\"" + std::string (text, 'x') + juce::String::repeatedString ("a&#65;", references).toStdString() + "\"/>";
+    };
     std::string binary (4096, '\0');
     std::mt19937 random (7);
     for (auto& c : binary)
@@ -246,6 +250,8 @@ TEST_F (KeshAppSettings, BrokenFileGivesDefaultsAndIsKeptAsideBeforeItIsRewritte
         { "100,000 elements of distinct tags", [&] { return crowded (crowdedXml::distinctTags (100000)); }, true },
         { "60,000 elements of one distinct attribute each", [&] { return crowded (crowdedXml::oneDistinctAttributeEach ("VALUE", 60000)); }, true },
         { "115,000 references in one value", [&] { return crowded ("<VALUE name=\"k\" val=\"" + wideReferences + "\"/>"); }, true },
+        { "1 MB of text, then 1,024 references in one value", [&] { return crowded (referencesAfter (1'000'000, 1024)); }, true },
+        { "256 KB of text, then 1,024 references in one value", [&] { return crowded (referencesAfter (256 << 10, 1024)); }, true },
         { "oversized", [] { return "<PROPERTIES><VALUE name=\"uiScale\" val=\"2\"/><VALUE name=\"pad\" val=\"" + std::string (2 << 20, 'x') + "\"/></PROPERTIES>"; }, true },
     };
 
@@ -346,6 +352,44 @@ private:
     std::shared_ptr<Gate> gate;
     std::atomic<bool> first { true };
 };
+
+// JUCE's parser takes time growing with the references in a value times the text before them; whatever file the
+// reader accepts costs about what reading a plain file at the size limit does.
+TEST_F (KeshAppSettings, EveryFileItAcceptsIsReadInAboutTheTimeOfAPlainOne)
+{
+    testTime::allocateAsAFreshProcessDoes();
+    ScratchFolder folder;
+    const auto target = folder.file ("Tavrinel.settings");
+
+    const auto msToRead = [&] (const std::string& value, int& keys)
+    {
+        const auto content = "<PROPERTIES><VALUE name=\"k\" val=\"" + value + "\"/></PROPERTIES>";
+        EXPECT_TRUE (target.replaceWithData (content.data(), content.size()));
+        const auto started = testTime::threadCpuMs();
+        keys = onDisk (target).size();
+        return testTime::threadCpuMs() - started;
+    };
+
+    int keys = 0;
+    const auto plainMs = msToRead (std::string (1'000'000, 'x'), keys);
+    ASSERT_EQ (keys, 1);
+
+    for (const size_t text : { 0, 4 << 10, 64 << 10, 256 << 10, 1'000'000 })
+        for (const int references : { 16, 256, 1024 })
+        {
+            SCOPED_TRACE (std::to_string (text) + " bytes, then " + std::to_string (references) + " references");
+            const auto ms = msToRead (std::string (text, 'x') + juce::String::repeatedString ("a&#65;", references).toStdString(), keys);
+
+            if (keys > 0)
+            {
+                EXPECT_LT (ms, 4.0 * std::max (plainMs, 2.0)) << "read in " << ms << " ms; plain: " << plainMs << " ms";
+            }
+        }
+
+    // Characters outside ASCII alone, as the writer writes them, are kept up to the count one value may hold.
+    msToRead (juce::String::repeatedString ("&#128512;", 1024).toStdString(), keys);
+    EXPECT_EQ (keys, 1);
+}
 
 TEST_F (KeshAppSettings, WriterStuckOnADiskIsLeftBehindAfterTwoSecondsAndNoKeyIsLost)
 {
@@ -918,6 +962,9 @@ TEST_F (KeshAppSettings, NothingIsWrittenThatTheReaderWouldRefuse)
           juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 5000), 1, false },
         { "a value of 200 characters outside ASCII", compactPad (10), "wide",
           juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 200), 2, true },
+        // Few enough references for one value, but after so much text that reading them back would stall the editor.
+        { "a value of 512 KB of text, then 1,000 characters outside ASCII", compactPad (10), "wide",
+          juce::String::repeatedString ("x", 512 << 10) + juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 1000), 1, false },
     };
 
     for (const auto& c : cases)

@@ -89,6 +89,24 @@ TEST (KeshXmlText, BoundsCountAttributesInTheDocumentAndReferencesInOneValue)
     expectBounded (cases, { .maxDepth = 4, .maxAttributes = 3, .maxReferencesPerValue = 2 });
 }
 
+// JUCE's parser copies a value's text read so far for every reference in it: what costs is, per reference, the
+// bytes before it in its value, over the whole document.
+TEST (KeshXmlText, BoundsCountTheBytesBeforeEachReferenceInAValue)
+{
+    // At most twelve bytes before references in all.
+    const std::vector<Case> cases {
+        { "twelve bytes before one reference", "<R a=\"0123456789ab&amp;\"/>", true },
+        { "thirteen bytes before one reference", "<R a=\"0123456789abc&amp;\"/>", false },
+        { "counted in one value after another", "<R a=\"012345&amp;\" b=\"0123456&amp;\"/>", false },
+        { "counted in one element after another", "<R a=\"012345&amp;\"><C a=\"0123456&#65;\"/></R>", false },
+        { "references first, then any text", "<R a=\"&amp;&#65;0123456789abcdefghij\"/>", true },
+        { "a long value without references", "<R a=\"0123456789abcdefghijklmnopqrstuvwxyz\"/>", true },
+        { "references in text not counted", "<R>0123456789abcdefghij&amp;&amp;</R>", true },
+    };
+
+    expectBounded (cases, { .maxBytesBeforeReferences = 12 });
+}
+
 TEST (KeshXmlText, BoundsCountDistinctNamesInTheDocumentAndAttributesOnOneElement)
 {
     // At most four distinct names, at most two attributes on one element.
@@ -103,6 +121,18 @@ TEST (KeshXmlText, BoundsCountDistinctNamesInTheDocumentAndAttributesOnOneElemen
     };
 
     expectBounded (cases, { .maxNames = 4, .maxAttributesPerElement = 2 });
+}
+
+TEST (KeshXmlText, BoundsCountElementsInTheDocument)
+{
+    // At most three elements.
+    const std::vector<Case> cases {
+        { "elements at the bound", "<R><C><D/></C></R>", true },
+        { "elements past the bound", "<R><C/><C/><C/></R>", false },
+        { "text, comments and sections are no elements", "<R>t<!-- <C/> --><![CDATA[<C/>]]><?p <C/>?><C/>t<C/></R>", true },
+    };
+
+    expectBounded (cases, { .maxElements = 3 });
 }
 
 // As a settings file is read. A file of 30,000 keys is parsed in full, in time linear in its size; a crowded one

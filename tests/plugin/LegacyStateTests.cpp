@@ -167,6 +167,8 @@ TEST_F (LegacyState, CrowdedXmlInAnyFieldRefusesTheWholeStateAtOnce)
         { "100,000 elements of distinct tags", "<S>" + distinctTags (100000) + "</S>" },
         { "60,000 elements of one distinct attribute each", "<S>" + oneDistinctAttributeEach ("PARAM", 60000) + "</S>" },
         { "115,000 references in one value", "<S><PARAM id=\"tavrinel\" value=\"" + juce::String::repeatedString ("&#x10000;", 115000).toStdString() + "\"/></S>" },
+        { "1 MB of text, then 256 references in one value", "<S><PARAM id=\"n\" value=\"" + std::string (1'000'000, 'x')
+                                                                 + juce::String::repeatedString ("a&#65;", 256).toStdString() + "\"/></S>" },
     };
     const std::pair<const char*, std::string Legacy::*> fields[] = {
         { "menu", &Legacy::menu }, { "other slot", &Legacy::slotA }, { "current slot", &Legacy::slotB }
@@ -187,5 +189,36 @@ TEST_F (LegacyState, CrowdedXmlInAnyFieldRefusesTheWholeStateAtOnce)
 
             EXPECT_EQ (blobOf (processor), before);
             EXPECT_LT (ms, 200.0);
+        }
+}
+
+// JUCE's parser takes time growing with the references in a value times the text before them; whatever state the
+// reader accepts costs about what restoring one of a plain value of the same size does.
+TEST_F (LegacyState, EveryStateItAcceptsIsReadInAboutTheTimeOfAPlainOne)
+{
+    testTime::allocateAsAFreshProcessDoes();
+    const auto msToRestore = [&] (const std::string& value)
+    {
+        SetUp();
+        Legacy legacy;
+        legacy.slotB = Legacy::slot (R"(<PARAM id="tavrinel" value="20"/><PARAM id="note" value=")" + value + "\"/>");
+        const auto started = testTime::threadCpuMs();
+        apply (legacy.bytes());
+        return testTime::threadCpuMs() - started;
+    };
+
+    const auto plainMs = msToRestore (std::string (1'000'000, 'x'));
+    ASSERT_EQ (valueOf (processor, "tavrinel"), 20.0f);
+
+    for (const size_t text : { 0, 64 << 10, 1'000'000 })
+        for (const int references : { 16, 256 })
+        {
+            SCOPED_TRACE (std::to_string (text) + " bytes, then " + std::to_string (references) + " references");
+            const auto ms = msToRestore (std::string (text, 'x') + juce::String::repeatedString ("a&#65;", references).toStdString());
+
+            if (valueOf (processor, "tavrinel") == 20.0f)
+            {
+                EXPECT_LT (ms, 4.0 * std::max (plainMs, 2.0)) << "read in " << ms << " ms; plain: " << plainMs << " ms";
+            }
         }
 }

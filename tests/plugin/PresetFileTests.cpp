@@ -2,6 +2,7 @@
 
 #include "plugin/SealedPreset.h"
 #include "support/SmallDisk.h"
+#include "support/ThreadTime.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -298,6 +299,50 @@ TEST_F (PresetFiles, CrowdedFilesCostTimeLinearInTheirSize)
         // 4x the text: linear work costs about 4x (page faults on a busy machine add some), the square 16x.
         EXPECT_LT (large, 12.0 * std::max (small, 5.0)) << small << " ms, then " << large << " ms";
         EXPECT_EQ (valueOf (processor, "tavrinel"), shape.loads ? 40.0f : 5.0f);
+    }
+}
+
+// JUCE's parser takes time growing with the references in a value times the text before them; whatever preset the
+// reader accepts costs about what reading one of as much plain text does.
+TEST_F (PresetFiles, EveryPresetItAcceptsIsReadInAboutTheTimeOfAPlainOne)
+{
+    testTime::allocateAsAFreshProcessDoes();
+
+    const auto plain = [] (const std::string& value) {
+        return "<TavrinelPreset><Params tavrinel=\"40\" note=\"" + value + "\"/></TavrinelPreset>";
+    };
+    const auto sealed = [] (const std::string& value) {
+        return seal ("<PRESET><PARAM id=\"tavrinel\" value=\"40\"/><PARAM id=\"note\" value=\"" + value + "\"/></PRESET>").toStdString();
+    };
+
+    const auto msToLoad = [&] (const std::string& content, bool& loaded)
+    {
+        setValue (processor, "tavrinel", 5.0f);
+        const auto file = put ("References.keshpr", content);
+        const auto started = testTime::threadCpuMs();
+        loaded = processor.loadPreset (file, sealedForm);
+        return testTime::threadCpuMs() - started;
+    };
+
+    // The sealed form is twice as long as its text.
+    for (const auto& [form, largest] : { std::pair { std::function (plain), size_t (1'000'000) }, std::pair { std::function (sealed), size_t (480'000) } })
+    {
+        bool loaded = false;
+        const auto plainMs = msToLoad (form (std::string (largest, 'x')), loaded);
+        ASSERT_TRUE (loaded);
+
+        for (const size_t text : { size_t (0), size_t (64 << 10), largest })
+            for (const int references : { 16, 64 })
+            {
+                SCOPED_TRACE (std::to_string (text) + " bytes, then " + std::to_string (references) + " references");
+                const auto ms = msToLoad (form (std::string (text, 'x') + juce::String::repeatedString ("a&amp;", references).toStdString()), loaded);
+                EXPECT_EQ (valueOf (processor, "tavrinel"), loaded ? 40.0f : 5.0f);
+
+                if (loaded)
+                {
+                    EXPECT_LT (ms, 4.0 * std::max (plainMs, 2.0)) << "read in " << ms << " ms; plain: " << plainMs << " ms";
+                }
+            }
     }
 }
 

@@ -40,6 +40,21 @@ std::string standaloneFile (const std::string& inside)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>" + inside + "</PROPERTIES>";
 }
 
+std::string entries (int count)
+{
+    std::string text;
+
+    for (int i = 0; i < count; ++i)
+        text += "<VALUE name=\"k" + std::to_string (i) + "\" val=\"1\"/>";
+
+    return text;
+}
+
+std::string repeated (const char* text, int count)
+{
+    return juce::String::repeatedString (juce::CharPointer_UTF8 (text), count).toStdString();
+}
+
 TEST (StandaloneSettings, FilesJuceWouldStallOnAreKeptAsideAndItsOwnFilesStay)
 {
     struct Case
@@ -66,6 +81,27 @@ TEST (StandaloneSettings, FilesJuceWouldStallOnAreKeptAsideAndItsOwnFilesStay)
           true },
         { "a FIFO, which would keep JUCE's reader waiting",
           [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); }, true },
+        // JUCE sets each entry by searching all those read before it.
+        { "30,000 entries", text (standaloneFile (entries (30'000))), true },
+        // JUCE copies a value read so far once per reference in it.
+        { "one value of 4 MB of text, then 4,096 references",
+          text (standaloneFile ("<VALUE name=\"k\" val=\"" + std::string (4'000'000, 'x') + repeated ("a&#65;", 4096) + "\"/>")), true },
+        // JUCE parses the audio setup's value again: whatever XML a value holds is bounded too, ...
+        { "an audio setup of 250,000 distinct names in a value",
+          text (standaloneFile ("<VALUE name=\"audioSetup\" val='" + crowdedXml::oneCrowdedElement ("DEVICESETUP", 250'000) + "'/>")), true },
+        // ... as JUCE writes an element held in an entry out again, each character outside ASCII a reference, ...
+        { "an audio setup of a device name of 1,000,000 characters outside ASCII",
+          text (standaloneFile ("<VALUE name=\"audioSetup\"><DEVICESETUP audioOutputDeviceName=\"" + repeated ("\xc3\xa9", 1'000'000)
+                                + "\"/></VALUE>")), true },
+        // ... and reads its channel masks in time growing with the square of their length.
+        { "an audio setup of 100,000 input channels",
+          text (standaloneFile ("<VALUE name=\"audioSetup\"><DEVICESETUP audioDeviceInChans=\"" + std::string (100'000, '1') + "\"/></VALUE>")),
+          true },
+        { "a value of XML with a document type, after a blank",
+          text (standaloneFile ("<VALUE name=\"k\" val=\" &lt;!DOCTYPE a&gt;&lt;a/&gt;\"/>")), true },
+        { "a value of text with a '<' inside", text (standaloneFile ("<VALUE name=\"k\" val=\"x &lt;y\"/>")), false },
+        { "an entry holding 64 KB of text, which JUCE reads escaped",
+          text (standaloneFile ("<VALUE name=\"k\">&lt;" + std::string (64 << 10, 'x') + "</VALUE>")), false },
     };
 
     for (const auto& c : cases)
@@ -85,6 +121,54 @@ TEST (StandaloneSettings, FilesJuceWouldStallOnAreKeptAsideAndItsOwnFilesStay)
                                                        : juce::StringArray();
         EXPECT_EQ (folder.names(), expected);
         EXPECT_TRUE (StandaloneSettings::isSafeToRead (file));
+    }
+}
+
+// A file JUCE should not read that can't be kept aside either (every ".bad" name taken by a folder): the application
+// runs on settings of its own that read and write no file, so it starts with its defaults and the file stays as it is.
+TEST (StandaloneSettings, FileThatCannotBeKeptAsideIsNeitherReadNorWritten)
+{
+    const std::pair<const char*, std::function<void (const juce::File&)>> cases[] = {
+        { "30,000 entries", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText (standaloneFile (entries (30'000)))); } },
+        { "a FIFO", [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
+    };
+
+    for (const auto& [name, make] : cases)
+    {
+        SCOPED_TRACE (name);
+        ScratchFolder folder;
+        juce::PropertiesFile::Options options;
+        options.applicationName = "Tavrinel";
+        options.filenameSuffix = ".settings";
+        options.folderName = folder.folder.getFullPathName();
+        const auto file = options.getDefaultFile();
+        ASSERT_EQ (file, folder.file ("Tavrinel.settings"));
+        make (file);
+
+        for (const auto* aside : { ".bad", ".bad-1", ".bad-2", ".bad-3", ".bad-4" })
+            ASSERT_TRUE (folder.file (juce::String ("Tavrinel.settings") + aside).createDirectory());
+
+        const auto names = folder.names();
+        struct stat before {};
+        ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &before), 0);
+
+        EXPECT_FALSE (StandaloneSettings::keepAsideIfUnsafe (file));
+
+        {
+            const auto settings = StandaloneSettings::sessionOnly (options);
+            EXPECT_EQ (settings->getAllProperties().size(), 0);
+            settings->setValue ("windowX", 283);
+            EXPECT_EQ (settings->getIntValue ("windowX"), 283);
+            EXPECT_FALSE (settings->save());
+        }
+
+        struct stat after {};
+        ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &after), 0);
+        EXPECT_EQ (folder.names(), names);
+        EXPECT_EQ (after.st_ino, before.st_ino);
+        EXPECT_EQ (after.st_size, before.st_size);
+        EXPECT_EQ (after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ (after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     }
 }
 } // namespace
