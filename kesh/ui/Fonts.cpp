@@ -1,25 +1,30 @@
 #include "kesh/ui/Fonts.h"
 
+#include "kesh/ui/FallbackTypeface.h"
+#include "kesh/ui/SystemFaces.h"
+
 #include <KeshFonts.h>
 
 namespace kesh::ui
 {
 namespace
 {
-juce::Typeface::Ptr loadTypeface (const char* data, int size)
+// The embedded face draws what it has; what it lacks (a preset named in another script) comes from the system.
+juce::Typeface::Ptr loadTypeface (const char* data, int size, bool bold)
 {
-    return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+    return new FallbackTypeface (juce::Typeface::createSystemTypefaceFor (data, (size_t) size),
+                                 [bold] (juce::juce_wchar c) { return systemFaceFor (c, bold); });
 }
 
 const juce::Typeface::Ptr& regularFace()
 {
-    static const juce::Typeface::Ptr face = loadTypeface (KeshFonts::OpenSansRegular_ttf, KeshFonts::OpenSansRegular_ttfSize);
+    static const juce::Typeface::Ptr face = loadTypeface (KeshFonts::OpenSansRegular_ttf, KeshFonts::OpenSansRegular_ttfSize, false);
     return face;
 }
 
 const juce::Typeface::Ptr& semiboldFace()
 {
-    static const juce::Typeface::Ptr face = loadTypeface (KeshFonts::OpenSansSemibold_ttf, KeshFonts::OpenSansSemibold_ttfSize);
+    static const juce::Typeface::Ptr face = loadTypeface (KeshFonts::OpenSansSemibold_ttf, KeshFonts::OpenSansSemibold_ttfSize, true);
     return face;
 }
 

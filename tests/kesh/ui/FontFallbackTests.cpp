@@ -1,0 +1,73 @@
+// Text the interface face cannot draw (a preset named in another script) comes from a system face that can;
+// everything the interface face has looks exactly as before. Needs a CJK face on the machine (scripts/setup).
+#include "kesh/ui/Fonts.h"
+#include "support/TextPicture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using test::inkOf;
+using test::textPicture;
+
+bool samePixels (const juce::Image& a, const juce::Image& b, int width)
+{
+    if (a.getHeight() != b.getHeight() || a.getWidth() < width || b.getWidth() < width)
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < width; ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+juce::String text (const char* utf8)
+{
+    return juce::String::fromUTF8 (utf8);
+}
+
+// The box a face draws for what it lacks: a noncharacter no face maps.
+const juce::String unmapped = juce::String::charToString (0xffff);
+} // namespace
+
+// Boxes are all alike; real glyphs differ from each other and from the box.
+TEST (FontFallback, CharactersTheInterfaceFaceLacksAreDrawnFromASystemFace)
+{
+    for (bool bold : { false, true })
+        for (float scale : { 1.0f, 2.0f })
+        {
+            const auto font = kesh::ui::font (13.5f, bold);
+            const auto box = textPicture (unmapped, font, scale);
+            ASSERT_GT (inkOf (box), 0) << "the interface face draws a box for what nothing has";
+            const auto glyphs = test::charactersBeyondTheInterfaceFace();
+            for (const auto& glyph : glyphs)
+            {
+                SCOPED_TRACE (glyph + (bold ? " bold" : " regular") + " at scale " + juce::String (scale));
+                const auto drawn = textPicture (glyph, font, scale);
+                EXPECT_GT (inkOf (drawn), 0);
+                EXPECT_FALSE (drawn.getWidth() == box.getWidth() && samePixels (drawn, box, box.getWidth()));
+                for (const auto& other : glyphs)
+                {
+                    if (other == glyph)
+                        continue;
+                    EXPECT_NE (inkOf (drawn), inkOf (textPicture (other, font, scale))) << "against " << other;
+                }
+            }
+        }
+}
+
+// In a mixed name the Latin letters keep the interface face: the start of the picture is the same as without the
+// ideographs, and the ideographs widen it by their own advance rather than a box's.
+TEST (FontFallback, LettersTheInterfaceFaceHasStayInThatFace)
+{
+    const auto font = kesh::ui::font (13.5f, false);
+    const auto latin = text ("Cr\xc3\xa8me Br\xc3\xbbl\xc3\xa9" "e ");
+    const auto mixed = latin + text ("\xe6\x97\xa5\xe6\x9c\xac");
+    const auto latinPicture = textPicture (latin, font);
+    const auto mixedPicture = textPicture (mixed, font);
+    const int latinWidth = juce::roundToInt (font.getStringWidthFloat (latin));
+    EXPECT_TRUE (samePixels (latinPicture, mixedPicture, latinWidth + 2));
+    EXPECT_GT (inkOf (mixedPicture), inkOf (latinPicture));
+    const float added = font.getStringWidthFloat (mixed) - font.getStringWidthFloat (latin);
+    EXPECT_GT (std::abs (added - 2.0f * font.getStringWidthFloat (unmapped)), 1.0f) << added;
+}
