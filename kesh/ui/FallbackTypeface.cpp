@@ -2,6 +2,9 @@
 
 #include "kesh/ui/SystemFaces.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace kesh::ui
 {
 namespace
@@ -10,6 +13,28 @@ namespace
 // character code at most, 21 bits); the primary face's numbers stay as they are.
 constexpr int faceShift = 21;
 constexpr int ownNumberMask = (1 << faceShift) - 1;
+
+// JUCE's faces ask the global fallback face for the characters they lack, and that face may be one of ours around
+// the very face that asked: a call that comes back round to a face on the same thread finds nothing there.
+class Visit
+{
+public:
+    explicit Visit (const FallbackTypeface* face)
+    {
+        returning = std::find (active.begin(), active.end(), face) != active.end();
+        active.push_back (face);
+    }
+
+    ~Visit() { active.pop_back(); }
+
+    bool isReturning() const noexcept { return returning; }
+
+private:
+    static thread_local std::vector<const FallbackTypeface*> active;
+    bool returning = false;
+};
+
+thread_local std::vector<const FallbackTypeface*> Visit::active;
 } // namespace
 
 FallbackTypeface::FallbackTypeface (juce::Typeface::Ptr primaryFace, FaceFinder finder)
@@ -107,6 +132,10 @@ bool FallbackTypeface::isHinted() const
 
 float FallbackTypeface::getStringWidth (const juce::String& text)
 {
+    const Visit visit (this);
+    if (visit.isReturning())
+        return 0.0f;
+
     float width = 0.0f;
     for (const auto& run : runsOf (text))
         width += run.typeface->getStringWidth (run.text);
@@ -115,6 +144,10 @@ float FallbackTypeface::getStringWidth (const juce::String& text)
 
 void FallbackTypeface::getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets)
 {
+    const Visit visit (this);
+    if (visit.isReturning())
+        return;
+
     const auto runs = runsOf (text);
     if (runs.size() == 1 && runs.getReference (0).index == 0)
     {
@@ -146,12 +179,20 @@ void FallbackTypeface::getGlyphPositions (const juce::String& text, juce::Array<
 
 bool FallbackTypeface::getOutlineForGlyph (int glyphNumber, juce::Path& path)
 {
+    const Visit visit (this);
+    if (visit.isReturning())
+        return false;
+
     const auto [face, own] = decode (glyphNumber);
     return face->getOutlineForGlyph (own, path);
 }
 
 juce::EdgeTable* FallbackTypeface::getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform, float fontHeight)
 {
+    const Visit visit (this);
+    if (visit.isReturning())
+        return nullptr;
+
     const auto [face, own] = decode (glyphNumber);
     return face->getEdgeTableForGlyph (own, transform, fontHeight);
 }

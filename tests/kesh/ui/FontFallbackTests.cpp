@@ -1,6 +1,7 @@
 // Text the interface face cannot draw (a preset named in another script) comes from a system face that can;
 // everything the interface face has looks exactly as before. Needs a CJK face on the machine (scripts/setup).
 #include "kesh/ui/Fonts.h"
+#include "kesh/ui/StockLookAndFeel.h"
 #include "support/TextPicture.h"
 
 #include <gtest/gtest.h>
@@ -70,4 +71,23 @@ TEST (FontFallback, LettersTheInterfaceFaceHasStayInThatFace)
     EXPECT_GT (inkOf (mixedPicture), inkOf (latinPicture));
     const float added = font.getStringWidthFloat (mixed) - font.getStringWidthFloat (latin);
     EXPECT_GT (std::abs (added - 2.0f * font.getStringWidthFloat (unmapped)), 1.0f) << added;
+}
+
+// JUCE's faces ask the global fallback face for what they lack. With the stock look in place that face is one of
+// ours around JUCE's; when it lacks the character too, the question must not go round for ever.
+TEST (FontFallback, AFaceWhoseFallbackLeadsBackToItselfStillDraws)
+{
+    juce::SharedResourcePointer<kesh::ui::StockLookAndFeel> stock;
+    const auto fallbackName = juce::Font::getFallbackFontName();
+    const char* const nowhere = "No Such Face Anywhere";
+    juce::Font::setFallbackFontName (nowhere);
+    juce::Typeface::clearTypefaceCache();
+
+    const juce::Font missing (nowhere, 15.0f, juce::Font::plain);
+    // Drawn from the system's faces, as any character a face lacks.
+    EXPECT_GT (missing.getStringWidthFloat ("Warm Bus Glue"), 0.0f);
+    EXPECT_GT (test::inkOf (test::textPicture (text ("Warm \xe6\x97\xa5"), missing)), 0);
+
+    juce::Font::setFallbackFontName (fallbackName);
+    juce::Typeface::clearTypefaceCache();
 }
