@@ -80,6 +80,14 @@ juce::Typeface::Ptr FallbackTypeface::faceFor (juce::juce_wchar character)
     return faceAt (faceIndexFor (character));
 }
 
+bool FallbackTypeface::drawsAllItself (const juce::String& text)
+{
+    for (auto t = text.getCharPointer(); ! t.isEmpty();)
+        if (faceIndexFor (t.getAndAdvance()) != 0)
+            return false;
+    return true;
+}
+
 juce::Array<FallbackTypeface::Run> FallbackTypeface::runsOf (const juce::String& text)
 {
     juce::Array<Run> runs;

@@ -21,6 +21,9 @@ public:
     // The face that draws a character: the primary face unless it lacks the character and another face has it.
     juce::Typeface::Ptr faceFor (juce::juce_wchar character);
 
+    // Whether the primary face draws every character of a text (no other face has one it lacks).
+    bool drawsAllItself (const juce::String& text);
+
     float getAscent() const override;
     float getDescent() const override;
     float getHeightToPointsFactor() const override;

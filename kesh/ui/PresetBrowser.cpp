@@ -24,9 +24,9 @@ int listContentHeight (int itemCount) noexcept
     return rowH * itemCount;
 }
 
-juce::Font rowFont (bool isCurrent)
+juce::Font rowFont (const juce::String& text, bool isCurrent)
 {
-    return font (13.5f, isCurrent);
+    return fontFor (font (13.5f, isCurrent), text);
 }
 
 int rowTextWidth (int width) noexcept
@@ -157,7 +157,7 @@ juce::Rectangle<float> PresetBrowser::scrollThumb (int width, int l, int itemCou
 
 juce::String PresetBrowser::tooltipForRow (const juce::String& text, bool isCurrent, int width)
 {
-    return rowFont (isCurrent).getStringWidthFloat (text) > (float) rowTextWidth (width) ? text : juce::String();
+    return rowFont (text, isCurrent).getStringWidthFloat (text) > (float) rowTextWidth (width) ? text : juce::String();
 }
 
 juce::String PresetBrowser::getTooltip()
@@ -347,7 +347,7 @@ void PresetBrowser::drawRow (juce::Graphics& g, int rowIndex, int y, const juce:
     if (isCurrent)
         drawLed (g, { 18.0f, (float) y + 14.0f }, 3.2f, true, true);
 
-    g.setFont (rowFont (isCurrent));
+    g.setFont (rowFont (text, isCurrent));
     g.setColour (muted ? colours::textMuted : colours::text);
     g.drawText (text, juce::Rectangle<int> (32, y, rowTextWidth (w), rowH), juce::Justification::centredLeft, true);
 }

@@ -99,7 +99,7 @@ void PresetField::paint (juce::Graphics& g)
     }
 
     g.setColour (colours::text);
-    g.setFont (font (13.5f, false));
+    g.setFont (fontFor (font (13.5f, false), displayName));
     const float nameW = (float) std::max (w - 106, 0);
     g.drawText (shownName (displayName, modified, g.getCurrentFont(), nameW), juce::Rectangle<float> (53.0f, 3.0f, nameW, innerH),
                 juce::Justification::centred, true);

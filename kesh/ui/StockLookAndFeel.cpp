@@ -9,6 +9,7 @@ namespace kesh::ui
 {
 StockLookAndFeel::StockLookAndFeel()
 {
+   #if ! JUCE_MAC // macOS shows its own dialogs, and draws text natively only in its own faces
     // Only in place of JUCE's own default: a look someone chose stays.
     if (typeid (juce::LookAndFeel::getDefaultLookAndFeel()) == typeid (juce::LookAndFeel_V4))
     {
@@ -17,6 +18,7 @@ StockLookAndFeel::StockLookAndFeel()
         // Faces already made for the old default would otherwise be used on.
         juce::Typeface::clearTypefaceCache();
     }
+   #endif
 }
 
 StockLookAndFeel::~StockLookAndFeel()

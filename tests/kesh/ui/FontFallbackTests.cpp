@@ -1,6 +1,9 @@
 // Text the interface face cannot draw (a preset named in another script) comes from a system face that can;
 // everything the interface face has looks exactly as before. Needs a CJK face on the machine (scripts/setup).
 #include "kesh/ui/Fonts.h"
+#include "kesh/ui/LookAndFeel.h"
+#include "kesh/ui/PresetBrowser.h"
+#include "kesh/ui/PresetField.h"
 #include "kesh/ui/StockLookAndFeel.h"
 #include "support/TextPicture.h"
 
@@ -38,20 +41,20 @@ TEST (FontFallback, CharactersTheInterfaceFaceLacksAreDrawnFromASystemFace)
         for (float scale : { 1.0f, 2.0f })
         {
             const auto font = kesh::ui::font (13.5f, bold);
-            const auto box = textPicture (unmapped, font, scale);
+            const auto box = textPicture (unmapped, kesh::ui::fontFor (font, unmapped), scale);
             ASSERT_GT (inkOf (box), 0) << "the interface face draws a box for what nothing has";
             const auto glyphs = test::charactersBeyondTheInterfaceFace();
             for (const auto& glyph : glyphs)
             {
                 SCOPED_TRACE (glyph + (bold ? " bold" : " regular") + " at scale " + juce::String (scale));
-                const auto drawn = textPicture (glyph, font, scale);
+                const auto drawn = textPicture (glyph, kesh::ui::fontFor (font, glyph), scale);
                 EXPECT_GT (inkOf (drawn), 0);
                 EXPECT_FALSE (drawn.getWidth() == box.getWidth() && samePixels (drawn, box, box.getWidth()));
                 for (const auto& other : glyphs)
                 {
                     if (other == glyph)
                         continue;
-                    EXPECT_NE (inkOf (drawn), inkOf (textPicture (other, font, scale))) << "against " << other;
+                    EXPECT_NE (inkOf (drawn), inkOf (textPicture (other, kesh::ui::fontFor (font, other), scale))) << "against " << other;
                 }
             }
         }
@@ -64,13 +67,55 @@ TEST (FontFallback, LettersTheInterfaceFaceHasStayInThatFace)
     const auto font = kesh::ui::font (13.5f, false);
     const auto latin = text ("Cr\xc3\xa8me Br\xc3\xbbl\xc3\xa9" "e ");
     const auto mixed = latin + text ("\xe6\x97\xa5\xe6\x9c\xac");
+    EXPECT_EQ (kesh::ui::fontFor (font, latin).getTypefacePtr(), font.getTypefacePtr()) << "the very face for what it has";
+
+    const auto mixedFont = kesh::ui::fontFor (font, mixed);
     const auto latinPicture = textPicture (latin, font);
-    const auto mixedPicture = textPicture (mixed, font);
+    const auto mixedPicture = textPicture (mixed, mixedFont);
     const int latinWidth = juce::roundToInt (font.getStringWidthFloat (latin));
     EXPECT_TRUE (samePixels (latinPicture, mixedPicture, latinWidth + 2));
     EXPECT_GT (inkOf (mixedPicture), inkOf (latinPicture));
-    const float added = font.getStringWidthFloat (mixed) - font.getStringWidthFloat (latin);
+    const float added = mixedFont.getStringWidthFloat (mixed) - font.getStringWidthFloat (latin);
     EXPECT_GT (std::abs (added - 2.0f * font.getStringWidthFloat (unmapped)), 1.0f) << added;
+}
+
+// The preset field and the browser's rows draw names as typed.
+TEST (FontFallback, PresetFieldAndBrowserRowsDrawOtherScripts)
+{
+    const auto field = [] (const juce::String& name)
+    {
+        kesh::ui::PresetField f;
+        f.setSize (342, 30);
+        f.displayName = name;
+        return inkOf (f.createComponentSnapshot (f.getLocalBounds(), true, 1.0f));
+    };
+    const auto row = [] (const juce::String& name, bool current)
+    {
+        kesh::ui::PresetBrowser b;
+        b.setSize (342, 158);
+        b.items.add (juce::File ("/presets").getChildFile (name + ".keshpr"));
+        b.currentName = current ? name : juce::String();
+        return inkOf (b.createComponentSnapshot ({ 0, 30, 342, 28 }, true, 1.0f));
+    };
+    const auto characters = test::charactersBeyondTheInterfaceFace();
+    EXPECT_NE (field (characters[0]), field (characters[1]));
+    for (bool current : { false, true })
+        EXPECT_NE (row (characters[0], current), row (characters[1], current)) << (current ? "current row" : "row");
+}
+
+// Tooltips give whole names, so they draw other scripts too.
+TEST (FontFallback, TooltipsDrawOtherScripts)
+{
+    kesh::ui::LookAndFeel lookAndFeel;
+    const auto tip = [&] (const juce::String& s)
+    {
+        juce::Image image (juce::Image::RGB, 120, 40, true);
+        juce::Graphics g (image);
+        lookAndFeel.drawTooltip (g, s, 120, 40);
+        return inkOf (image);
+    };
+    const auto characters = test::charactersBeyondTheInterfaceFace();
+    EXPECT_NE (tip (characters[0]), tip (characters[1]));
 }
 
 // JUCE's faces ask the global fallback face for what they lack. With the stock look in place that face is one of
