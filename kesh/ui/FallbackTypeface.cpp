@@ -75,11 +75,6 @@ juce::Typeface::Ptr FallbackTypeface::faceAt (int index) const
     return faces[index];
 }
 
-juce::Typeface::Ptr FallbackTypeface::faceFor (juce::juce_wchar character)
-{
-    return faceAt (faceIndexFor (character));
-}
-
 bool FallbackTypeface::drawsAllItself (const juce::String& text)
 {
     for (auto t = text.getCharPointer(); ! t.isEmpty();)

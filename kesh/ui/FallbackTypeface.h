@@ -18,9 +18,6 @@ public:
     FallbackTypeface (juce::Typeface::Ptr primary, FaceFinder findFace);
     ~FallbackTypeface() override;
 
-    // The face that draws a character: the primary face unless it lacks the character and another face has it.
-    juce::Typeface::Ptr faceFor (juce::juce_wchar character);
-
     // Whether the primary face draws every character of a text (no other face has one it lacks).
     bool drawsAllItself (const juce::String& text);
 

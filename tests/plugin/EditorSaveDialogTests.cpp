@@ -45,8 +45,9 @@ protected:
     // The question in front: the dialog's own or the editor's.
     static juce::AlertWindow* question() { return dynamic_cast<juce::AlertWindow*> (inFront()); }
 
-    // Opens the dialog from the browser's "Save preset..." row and waits until it has the keyboard.
-    juce::FileChooserDialogBox& openDialog()
+    // Opens the dialog from the browser's "Save preset..." row and waits until it has the keyboard; null when JUCE's
+    // own dialog did not open.
+    juce::FileChooserDialogBox* openDialog()
     {
         editor().showPresets();
         auto& actions = editor().presetBrowser.actions;
@@ -55,9 +56,9 @@ protected:
         save();
 
         auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (inFront());
-        EXPECT_NE (dialog, nullptr);
-        waitFor ([dialog] { return dialog->isShowing() && dialog->getPeer() != nullptr && dialog->getPeer()->isFocused(); });
-        return *dialog;
+        if (dialog != nullptr)
+            waitFor ([dialog] { return dialog->isShowing() && dialog->getPeer() != nullptr && dialog->getPeer()->isFocused(); });
+        return dialog;
     }
 
     static juce::TextEditor& nameField (juce::FileChooserDialogBox& dialog) { return *kesh::ui::nameFieldOf (dialog); }
@@ -115,9 +116,10 @@ TEST_F (SaveDialog, ReplacingAPresetAsksFirstHoweverItsNameIsGiven)
         editor().refreshState();
         ASSERT_TRUE (editor().body.presetField.modified);
 
-        auto& dialog = openDialog();
+        auto* dialog = openDialog();
+        ASSERT_NE (dialog, nullptr);
         if (c.typed != nullptr)
-            typeName (dialog, c.typed);
+            typeName (*dialog, c.typed);
         keyboard.press ("Return");
         ASSERT_TRUE (waitFor ([] { return question() != nullptr; })) << "no question before replacing";
         EXPECT_FLOAT_EQ (savedAmount ("Warm Bus Glue.keshpr"), 31.0f) << "written before the answer";
@@ -141,8 +143,9 @@ TEST_F (SaveDialog, DotsInATypedNameArePartOfIt)
     {
         SCOPED_TRACE (name);
         rig.setReal (ParameterIds::amount, amount);
-        auto& dialog = openDialog();
-        typeName (dialog, name);
+        auto* dialog = openDialog();
+        ASSERT_NE (dialog, nullptr);
+        typeName (*dialog, name);
         keyboard.press ("Return");
         EXPECT_TRUE (waitFor ([&] { return editor().body.presetField.displayName == name; }));
         runFor (200);
@@ -157,7 +160,9 @@ TEST_F (SaveDialog, DotsInATypedNameArePartOfIt)
 // A name of blanks is no name: Save stays disabled and Return does nothing, as with an empty name.
 TEST_F (SaveDialog, ANameOfBlanksCannotBeSaved)
 {
-    auto& dialog = openDialog();
+    auto* opened = openDialog();
+    ASSERT_NE (opened, nullptr);
+    auto& dialog = *opened;
     typeName (dialog, "   ");
     // The field reports its changes through the message loop.
     EXPECT_TRUE (waitFor ([&] { return ! saveButton (dialog).isEnabled(); }));
