@@ -36,6 +36,12 @@ protected:
     void TearDown() override
     {
         window.reset();
+        // The display is shared with the tests that follow: the pointer goes back to where a fresh display has it.
+        if (pointer.available())
+        {
+            const auto& displays = juce::Desktop::getInstance().getDisplays();
+            pointer.moveTo (displays.logicalToPhysical (displays.getPrimaryDisplay()->totalArea.getCentre()));
+        }
     }
 
     TavrinelEditor& editor() { return window->editor; }
