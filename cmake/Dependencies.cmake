@@ -13,3 +13,9 @@ find_path(READERWRITERQUEUE_INCLUDE_DIR readerwriterqueue.h PATH_SUFFIXES reader
 add_library(tavrinel_deps INTERFACE)
 target_include_directories(tavrinel_deps SYSTEM INTERFACE ${CONCURRENTQUEUE_INCLUDE_DIR} ${READERWRITERQUEUE_INCLUDE_DIR})
 target_link_libraries(tavrinel_deps INTERFACE PkgConfig::SODIUM)
+
+# Linux: fontconfig names the system's face for text the interface face cannot draw.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+    target_link_libraries(tavrinel_deps INTERFACE PkgConfig::FONTCONFIG)
+endif()

@@ -660,12 +660,35 @@ bool TavrinelProcessor::applySealedPreset (const juce::XmlElement& root)
     return true;
 }
 
+namespace
+{
+// The typed name without our extension, if it was typed.
+juce::String typedPresetName (const juce::File& chosen)
+{
+    const auto name = chosen.getFileName();
+    for (auto* extension : { ".keshpr", ".keshp" })
+        if (name.endsWithIgnoreCase (extension))
+            return name.dropLastCharacters ((int) std::strlen (extension));
+    return name;
+}
+} // namespace
+
+juce::File TavrinelProcessor::presetFileFor (const juce::File& chosen)
+{
+    return chosen.getParentDirectory().getChildFile (typedPresetName (chosen) + presetExtension);
+}
+
+bool TavrinelProcessor::namesAPreset (const juce::File& chosen)
+{
+    return chosen.getFullPathName().isNotEmpty() && typedPresetName (chosen).trim().isNotEmpty();
+}
+
 bool TavrinelProcessor::savePreset (const juce::File& chosen)
 {
-    if (chosen.getFullPathName().isEmpty())
+    if (! namesAPreset (chosen))
         return false;
 
-    const auto target = chosen.withFileExtension (presetExtension);
+    const auto target = presetFileFor (chosen);
 
     juce::ValueTree preset (presetType);
     preset.setProperty (versionId, currentVersion, nullptr);

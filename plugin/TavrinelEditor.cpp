@@ -39,6 +39,7 @@ TavrinelEditor::~TavrinelEditor()
     saveScaleIfSettled (true);
     processorRef.isParamLocked = nullptr;
     setLookAndFeel (nullptr);
+    replaceQuestion.reset();
     chooser.reset();
 }
 
@@ -202,6 +203,9 @@ void TavrinelEditor::refreshState()
         body.presetField.modified = modified;
         body.presetField.repaint();
     }
+    // The whole name, however much of it the field has room for.
+    if (const auto tip = "Presets: " + name; body.presetField.getTooltip() != tip)
+        body.presetField.setTooltip (tip);
 
     body.undoButton.setEnabled (processorRef.undoManager.canUndo());
     body.redoButton.setEnabled (processorRef.undoManager.canRedo());

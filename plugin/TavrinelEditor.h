@@ -10,6 +10,7 @@
 #include "kesh/ui/RatioConstrainer.h"
 #include "kesh/ui/SettingsSheet.h"
 #include "kesh/ui/SettingsSheetRow.h"
+#include "kesh/ui/StockLookAndFeel.h"
 #include "kesh/ui/Toast.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -60,7 +61,7 @@ public:
     void copySlot();
     void stepSize (int direction);
 
-    // Completion of the save and open dialogs (the dialogs themselves are not driven by tests).
+    // The save and open dialogs, and what their completion does.
     void launchSaveDialog();
     void launchOpenDialog();
     void savePresetTo (const juce::File& chosen);
@@ -83,6 +84,8 @@ public:
     static kesh::ui::SettingsSheet::AboutInfo aboutInfo();
 
     TavrinelProcessor& processorRef;
+    // JUCE's file dialog and message boxes draw names in any script while an editor is open (outlives both).
+    juce::SharedResourcePointer<kesh::ui::StockLookAndFeel> stockLookAndFeel;
     kesh::AppSettings settings;
     kesh::ui::LookAndFeel lookAndFeel;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
@@ -92,6 +95,8 @@ public:
     kesh::ui::Toast toast;
     ClipPanel clipPanel;
     std::unique_ptr<juce::FileChooser> chooser;
+    // Asks before a save replaces a file the dialog did not ask about (the name typed without the extension).
+    std::unique_ptr<juce::AlertWindow> replaceQuestion;
     kesh::ui::AspectConstrainer aspectConstrainer;
     float currentScale = 1.0f;
     bool holdScaleSave = false;
@@ -110,6 +115,8 @@ private:
     void closePresetBrowser();
     void refreshSettingsRows();
     void loadPresetFile (const juce::File& file);
+    void writePresetTo (const juce::File& chosen);
+    void askBeforeReplacing (const juce::File& chosen, const juce::File& target);
     void showToast (const juce::String& message);
     void resetTruePeaks();
     void updateMeters();

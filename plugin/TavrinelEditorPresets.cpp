@@ -4,12 +4,14 @@
 #include "plugin/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
 
+#include "kesh/ui/FileDialogNames.h"
 #include "kesh/ui/SafeLaunch.h"
 
 namespace
 {
 constexpr int browserRowHeight = 28;
 constexpr const char* unreadablePreset = "This preset couldn't be read";
+constexpr const char* unsavedPreset = "This preset couldn't be saved";
 constexpr const char* noPresets = "No presets saved yet";
 constexpr const char* presetPattern = "*.keshpr";
 } // namespace
@@ -89,6 +91,10 @@ void TavrinelEditor::launchSaveDialog()
         if (safeThis != nullptr)
             safeThis->savePresetTo (fc.getResult());
     });
+
+    // JUCE's own dialog (no platform dialog here) would take a name of blanks.
+    if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+        kesh::ui::acceptOnlyNames (*dialog, [] (const juce::File& chosen) { return TavrinelProcessor::namesAPreset (chosen); });
 }
 
 void TavrinelEditor::launchOpenDialog()
@@ -107,8 +113,43 @@ void TavrinelEditor::savePresetTo (const juce::File& chosen)
 {
     if (chosen.getFullPathName().isEmpty())
         return; // dismissed
-    processorRef.savePreset (chosen);
+
+    // The dialog asked about the file as typed; the file written may be another one that exists.
+    const auto target = TavrinelProcessor::presetFileFor (chosen);
+    if (target != chosen && target.existsAsFile())
+        askBeforeReplacing (chosen, target);
+    else
+        writePresetTo (chosen);
+}
+
+void TavrinelEditor::writePresetTo (const juce::File& chosen)
+{
+    if (! processorRef.savePreset (chosen))
+        showToast (unsavedPreset);
     refreshState();
+}
+
+void TavrinelEditor::askBeforeReplacing (const juce::File& chosen, const juce::File& target)
+{
+    // In the words of the dialog's own question, so that both ways of naming the file ask alike.
+    replaceQuestion = std::make_unique<juce::AlertWindow> (
+        TRANS ("File already exists"),
+        TRANS ("There's already a file called: FLNM").replace ("FLNM", target.getFullPathName()) + "\n\n"
+            + TRANS ("Are you sure you want to overwrite it?"),
+        juce::MessageBoxIconType::WarningIcon, this);
+    replaceQuestion->addButton (TRANS ("Overwrite"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    replaceQuestion->addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    juce::Component::SafePointer<TavrinelEditor> safeThis (this);
+    replaceQuestion->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis, chosen] (int answer)
+    {
+        if (safeThis == nullptr)
+            return;
+        // Called from the message loop once the question has left its modal state, never from inside it.
+        safeThis->replaceQuestion.reset();
+        if (answer != 0)
+            safeThis->writePresetTo (chosen);
+    }));
 }
 
 void TavrinelEditor::openPresetFrom (const juce::File& chosen)

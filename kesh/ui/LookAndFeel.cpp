@@ -428,7 +428,7 @@ juce::TextLayout LookAndFeel::layoutTooltip (const juce::String& text, float tip
     s.setJustification (tooltipJustification);
     s.setWordWrap (juce::AttributedString::byWord);
     s.setLineSpacing (2.0f * tipScale);
-    s.append (text, font (14.5f * tipScale, false), colours::text);
+    s.append (text, fontFor (font (14.5f * tipScale, false), text), colours::text);
     juce::TextLayout layout;
     layout.createLayoutWithBalancedLineLengths (s, 340.0f * tipScale);
     return layout;

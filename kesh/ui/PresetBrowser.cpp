@@ -23,6 +23,16 @@ int listContentHeight (int itemCount) noexcept
 {
     return rowH * itemCount;
 }
+
+juce::Font rowFont (const juce::String& text, bool isCurrent)
+{
+    return fontFor (font (13.5f, isCurrent), text);
+}
+
+int rowTextWidth (int width) noexcept
+{
+    return std::max (width - 38, 0);
+}
 } // namespace
 
 // Watches every press in the application while the browser is open. A listener of its own, not the browser:
@@ -143,6 +153,19 @@ juce::Rectangle<float> PresetBrowser::scrollThumb (int width, int l, int itemCou
     const float thumbHeight = std::max ((float) l * track / (float) content, 18.0f);
     const float y = (float) (listTop + thumbInset) + (track - thumbHeight) * (float) offset / (float) (content - l);
     return { (float) width - 6.0f, y, 2.5f, thumbHeight };
+}
+
+juce::String PresetBrowser::tooltipForRow (const juce::String& text, bool isCurrent, int width)
+{
+    return rowFont (text, isCurrent).getStringWidthFloat (text) > (float) rowTextWidth (width) ? text : juce::String();
+}
+
+juce::String PresetBrowser::getTooltip()
+{
+    if (! juce::isPositiveAndBelow (hoverIndex, items.size()))
+        return {};
+    const auto name = items.getReference (hoverIndex).getFileNameWithoutExtension();
+    return tooltipForRow (name, name == currentName, getWidth());
 }
 
 void PresetBrowser::open (juce::Component& parent, juce::Rectangle<int> bounds, juce::Rectangle<int> anchor)
@@ -324,9 +347,9 @@ void PresetBrowser::drawRow (juce::Graphics& g, int rowIndex, int y, const juce:
     if (isCurrent)
         drawLed (g, { 18.0f, (float) y + 14.0f }, 3.2f, true, true);
 
-    g.setFont (font (13.5f, isCurrent));
+    g.setFont (rowFont (text, isCurrent));
     g.setColour (muted ? colours::textMuted : colours::text);
-    drawText (g, text, juce::Rectangle<int> (32, y, std::max (w - 38, 0), rowH).toFloat(), juce::Justification::centredLeft, true);
+    drawText (g, text, juce::Rectangle<int> (32, y, rowTextWidth (w), rowH).toFloat(), juce::Justification::centredLeft, true);
 }
 
 void PresetBrowser::paint (juce::Graphics& g)

@@ -11,7 +11,7 @@ namespace kesh::ui
 // action rows. It acts like a pop-up menu inside the window: a click on a row picks it and closes the list;
 // Escape, a press anywhere else or focus leaving the window closes it without a pick. It holds only what its
 // owner gave it and knows nothing of presets.
-class PresetBrowser : public juce::Component
+class PresetBrowser : public juce::Component, public juce::TooltipClient
 {
 public:
     struct Action
@@ -78,8 +78,14 @@ public:
     // window, but not the window's top-level component, another window or nothing.
     static bool keepsOpenWithFocusOn (const juce::Component& browser, const juce::Component* focused) noexcept;
 
+    // The text of a row in a browser this wide, or empty when the row shows it whole (the hovered row's tooltip).
+    static juce::String tooltipForRow (const juce::String& text, bool isCurrent, int width);
+
     // The scroll bar's thumb, or an empty rectangle when every item fits.
     static juce::Rectangle<float> scrollThumb (int width, int listHeight, int itemCount, int scrollOffset) noexcept;
+
+    // The whole name of the hovered preset when its row shortens it.
+    juce::String getTooltip() override;
 
     void paint (juce::Graphics& g) override;
     void mouseMove (const juce::MouseEvent& e) override;

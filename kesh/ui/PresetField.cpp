@@ -29,6 +29,20 @@ PresetField::Zone PresetField::zoneAt (int x, int y, int width, int height) noex
     return middle;
 }
 
+juce::String PresetField::shownName (const juce::String& name, bool isModified, const juce::Font& f, float width)
+{
+    const juce::String mark = isModified ? " *" : "";
+    if (f.getStringWidthFloat (name + mark) <= width)
+        return name + mark;
+
+    // Shortened at its end as JUCE shortens text, with the mark kept whole after the dots.
+    const auto shortened = [&] (int keep) { return name.substring (0, keep).trimEnd() + "..." + mark; };
+    int keep = name.length();
+    while (keep > 0 && f.getStringWidthFloat (shortened (keep)) > width)
+        --keep;
+    return shortened (keep);
+}
+
 bool PresetField::drawsDividers (int height) noexcept
 {
     return (float) std::max (height - 1, 0) - 5.5f > 6.5f;
@@ -85,9 +99,10 @@ void PresetField::paint (juce::Graphics& g)
     }
 
     g.setColour (colours::text);
-    g.setFont (font (13.5f, false));
-    drawText (g, modified ? displayName + " *" : displayName, juce::Rectangle<float> (53.0f, 3.0f, (float) std::max (w - 106, 0), innerH),
-                juce::Justification::centred, true);
+    g.setFont (fontFor (font (13.5f, false), displayName));
+    const float nameW = (float) std::max (w - 106, 0);
+    drawText (g, shownName (displayName, modified, g.getCurrentFont(), nameW), juce::Rectangle<float> (53.0f, 3.0f, nameW, innerH),
+              juce::Justification::centred, true);
 
     const float mx = innerW + 19.0f;
     const float my = innerH / 2.0f + 3.0f;

@@ -31,6 +31,9 @@ public:
 
     // The zone under an integer mouse position; the side zones win where they overlap the middle.
     static Zone zoneAt (int x, int y, int width, int height) noexcept;
+    // The name as the field shows it in a width: shortened with dots when it does not fit, the " *" of a
+    // modified preset never cut.
+    static juce::String shownName (const juce::String& name, bool isModified, const juce::Font& font, float width);
     // Short fields leave no room for the dividers between the zones.
     static bool drawsDividers (int height) noexcept;
 

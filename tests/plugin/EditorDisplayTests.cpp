@@ -2,6 +2,7 @@
 // leaves it, tooltips, real wheel events and their undo steps, and opening, resizing and closing the window.
 // Run under a virtual display.
 #include "EditorRig.h"
+#include "WindowedEditor.h"
 #include "plugin/ParameterIds.h"
 #include "support/FakePointer.h"
 #include "support/MessageLoop.h"
@@ -13,44 +14,8 @@ namespace
 // Windows map and take focus asynchronously.
 using test::runFor;
 using test::waitFor;
-
-// The editor on the desktop as a host shows it: its own window, visible, focused.
-struct WindowedEditor
-{
-    explicit WindowedEditor (EditorRig& rig) : editor (rig.openEditor())
-    {
-        editor.setTopLeftPosition (40, 40);
-        editor.addToDesktop (juce::ComponentPeer::windowIsResizable | juce::ComponentPeer::windowAppearsOnTaskbar);
-        editor.setVisible (true);
-        editor.toFront (true);
-        waitFor ([this]
-        {
-            auto* peer = editor.getPeer();
-            if (peer != nullptr && ! peer->isFocused())
-                editor.grabKeyboardFocus();
-            return peer != nullptr && peer->isFocused();
-        });
-    }
-
-    ~WindowedEditor()
-    {
-        if (editor.isOnDesktop())
-            editor.removeFromDesktop();
-    }
-
-    bool press (const juce::KeyPress& key)
-    {
-        auto* peer = editor.getPeer();
-        return peer != nullptr && peer->handleKeyPress (key);
-    }
-
-    TavrinelEditor& editor;
-};
-
-bool hasDisplay()
-{
-    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-}
+using test::WindowedEditor;
+using test::hasDisplay;
 
 class EditorOnDisplay : public ::testing::Test
 {

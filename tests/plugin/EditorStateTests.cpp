@@ -2,12 +2,14 @@
 #include "EditorRig.h"
 #include "support/MessageLoop.h"
 #include "support/SyntheticMouse.h"
+#include "support/TextPicture.h"
 
 #include "plugin/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -200,7 +202,7 @@ TEST (EditorPresets, SaveWritesTheFileNamesThePresetAndMarksLaterChanges)
     editor.savePresetTo ({});
     EXPECT_TRUE (rig.processor.listPresets().isEmpty()) << "a dismissed dialog writes nothing";
 
-    editor.savePresetTo (rig.presetFolder().getChildFile ("Mine.txt"));
+    editor.savePresetTo (rig.presetFolder().getChildFile ("Mine.KESHPR"));
     const auto files = rig.processor.listPresets();
     ASSERT_EQ (files.size(), 1);
     EXPECT_EQ (files[0].getFileName(), "Mine.keshpr");
@@ -216,6 +218,72 @@ TEST (EditorPresets, SaveWritesTheFileNamesThePresetAndMarksLaterChanges)
 
     editor.openPresetFrom (rig.presetFolder().getChildFile ("Missing.keshpr"));
     EXPECT_EQ (rig.processor.getPresetName(), "Mine");
+}
+
+// A save that writes nothing says so, and leaves the name and the mark as they were: the user must not believe
+// the preset is saved.
+TEST (EditorPresets, AFailedSaveShowsAToastAndChangesNothing)
+{
+    EditorRig rig;
+    rig.writePreset ("Warm", "tavrinel=\"30\"");
+    auto& editor = rig.openEditor();
+    editor.stepPreset (1);
+    rig.setReal (ids::amount, 55.0f);
+    editor.refreshState();
+    ASSERT_TRUE (editor.body.presetField.modified);
+
+    const auto folder = rig.presetFolder();
+    ASSERT_TRUE (folder.getChildFile ("Taken.keshpr").createDirectory());
+    const auto before = folder.findChildFiles (juce::File::findFilesAndDirectories, true);
+
+    // A folder typed into the name that does not exist, a folder where the file would go, a name of blanks.
+    for (auto* typed : { "Drums/Kick Punch", "Taken", "   " })
+    {
+        SCOPED_TRACE (typed);
+        editor.toast.setVisible (false);
+        editor.savePresetTo (folder.getChildFile (typed));
+        EXPECT_TRUE (editor.toast.isVisible());
+        EXPECT_EQ (editor.toast.message, "This preset couldn't be saved");
+        EXPECT_EQ (editor.body.presetField.displayName, "Warm");
+        EXPECT_TRUE (editor.body.presetField.modified);
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true), before);
+    }
+
+    editor.toast.setVisible (false);
+    editor.savePresetTo (folder.getChildFile ("Kick Punch"));
+    EXPECT_FALSE (editor.toast.isVisible()) << "a save that works says nothing";
+    EXPECT_EQ (editor.body.presetField.displayName, "Kick Punch");
+}
+
+// The field shortens a long name, so its tooltip gives the whole of it.
+TEST (EditorPresets, FieldTooltipGivesTheWholeName)
+{
+    EditorRig rig;
+    const juce::String name ("Very Long Preset Name For The Mastering Chain With Every Stage Engaged");
+    rig.writePreset (name, "tavrinel=\"30\"");
+    auto& editor = rig.openEditor();
+    editor.stepPreset (1);
+    ASSERT_EQ (editor.body.presetField.displayName, name);
+    EXPECT_TRUE (editor.body.presetField.getTooltip().contains (name));
+}
+
+// JUCE's own windows that the editor opens (the file dialog, its questions) draw names in any script while the
+// editor is open; once it is closed, JUCE's own look is back.
+TEST (EditorPresets, StockDialogsDrawNamesInAnyScriptWhileTheEditorIsOpen)
+{
+    const auto drawsThem = [] (int style)
+    {
+        const juce::Font stock (15.0f, style); // the default face, as the dialog's parts ask for it
+        const auto characters = test::charactersBeyondTheInterfaceFace();
+        return test::inkOf (test::textPicture (characters[0], stock)) != test::inkOf (test::textPicture (characters[1], stock));
+    };
+
+    EditorRig rig;
+    rig.openEditor();
+    EXPECT_TRUE (drawsThem (juce::Font::plain));
+    EXPECT_TRUE (drawsThem (juce::Font::bold));
+    rig.closeEditor();
+    EXPECT_TRUE (typeid (juce::LookAndFeel::getDefaultLookAndFeel()) == typeid (juce::LookAndFeel_V4));
 }
 
 TEST (EditorPresets, ModifiedMarkOutlivesTheEditorAndTravelsWithTheHostsState)

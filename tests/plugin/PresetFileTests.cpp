@@ -133,7 +133,7 @@ TEST_F (PresetFiles, SaveWritesJuceXmlTextAndLoadsBack)
     setValue (processor, "Clip", 1.0f);
     setValue (processor, "Bypass", 1.0f);
 
-    ASSERT_TRUE (processor.savePreset (folder.getChildFile ("Warm Bus.txt")));
+    ASSERT_TRUE (processor.savePreset (folder.getChildFile ("Warm Bus.KESHPR")));
     const auto written = folder.getChildFile ("Warm Bus.keshpr");
     EXPECT_EQ (processor.getPresetName(), "Warm Bus");
     EXPECT_EQ (written.loadFileAsString(),
@@ -151,10 +151,7 @@ TEST_F (PresetFiles, SaveWritesJuceXmlTextAndLoadsBack)
     EXPECT_EQ (valueOf (other, "Bypass"), 0.0f);
     EXPECT_EQ (other.getPresetName(), "Warm Bus");
 
-    // The last dot starts the extension; a name without one gets the extension added.
-    ASSERT_TRUE (processor.savePreset (folder.getChildFile ("v1.2.preset")));
-    EXPECT_TRUE (folder.getChildFile ("v1.2.keshpr").existsAsFile());
-    EXPECT_EQ (processor.getPresetName(), "v1.2");
+    // A name without an extension gets ours added.
     ASSERT_TRUE (processor.savePreset (folder.getChildFile ("Plain")));
     EXPECT_TRUE (folder.getChildFile ("Plain.keshpr").existsAsFile());
 
@@ -185,6 +182,29 @@ TEST_F (PresetFiles, SaveOnAFullDiskFailsAndKeepsTheOldPresetWhole)
 
     ASSERT_TRUE (processor.loadPreset (target));
     EXPECT_EQ (valueOf (processor, "tavrinel"), 31.0f);
+}
+
+// Musicians type version numbers: only our own extensions come off a typed name, and a name of blanks is none.
+TEST_F (PresetFiles, SaveTakesOnlyOurExtensionsOffTheTypedName)
+{
+    struct Case { const char* typed; const char* written; };
+    const Case cases[] = { { "Mix v1.2", "Mix v1.2.keshpr" },         { "Mix v1.5.keshpr", "Mix v1.5.keshpr" },
+                           { "Old One.KeshP", "Old One.keshpr" },     { "Notes.txt", "Notes.txt.keshpr" },
+                           { "Twice.keshp.keshpr", "Twice.keshp.keshpr" }, { "Trailing.", "Trailing..keshpr" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        ASSERT_TRUE (processor.savePreset (folder.getChildFile (c.typed)));
+        const auto written = folder.getChildFile (c.written);
+        EXPECT_TRUE (written.existsAsFile());
+        EXPECT_EQ (processor.getPresetName(), written.getFileNameWithoutExtension());
+    }
+    EXPECT_EQ (processor.listPresets().size(), (int) std::size (cases)) << "each name its own file";
+
+    for (auto* blank : { "   ", ".keshpr", " \t.KESHP" })
+        EXPECT_FALSE (processor.savePreset (folder.getChildFile (blank))) << "'" << blank << "'";
+    EXPECT_EQ (processor.listPresets().size(), (int) std::size (cases));
+    EXPECT_EQ (processor.getPresetName(), "Trailing.");
 }
 
 TEST_F (PresetFiles, PlainFormCases)

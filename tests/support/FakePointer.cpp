@@ -1,7 +1,6 @@
 #include "support/FakePointer.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "support/XTestDisplay.h"
 
 namespace test
 {
@@ -13,20 +12,10 @@ Display* x (void* display)
 }
 
 // X's wheel: buttons 4 (up) and 5 (down), each notch a press and a release.
-constexpr unsigned int wheelUp = 4, wheelDown = 5;
+constexpr unsigned int leftButton = 1, wheelUp = 4, wheelDown = 5;
 } // namespace
 
-FakePointer::FakePointer()
-{
-    auto* d = XOpenDisplay (nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (d != nullptr && ! XTestQueryExtension (d, &event, &error, &major, &minor))
-    {
-        XCloseDisplay (d);
-        d = nullptr;
-    }
-    display = d;
-}
+FakePointer::FakePointer() : display (openXTestDisplay()) {}
 
 FakePointer::~FakePointer()
 {
@@ -40,6 +29,16 @@ void FakePointer::moveTo (juce::Point<int> screen)
         return;
     XTestFakeMotionEvent (x (display), -1, screen.x, screen.y, CurrentTime);
     XFlush (x (display));
+}
+
+void FakePointer::click()
+{
+    if (display == nullptr)
+        return;
+    XTestFakeButtonEvent (x (display), leftButton, True, CurrentTime);
+    XTestFakeButtonEvent (x (display), leftButton, False, CurrentTime);
+    // Handled by the server before anything sent after it through another connection (a fake keyboard's).
+    XSync (x (display), False);
 }
 
 void FakePointer::wheelNotch (bool up)

@@ -18,6 +18,9 @@ public:
     // Moves the pointer to a point in physical screen pixels.
     void moveTo (juce::Point<int> screen);
 
+    // A click of the left button where the pointer is.
+    void click();
+
     // One notch of the wheel, away from the user (up) or towards.
     void wheelNotch (bool up);
 

@@ -84,6 +84,14 @@ void addPresetFields (Gallery& gallery)
     addPresetField (gallery, "normal", "Default", false, Z::none);
     addPresetField (gallery, "modified", "Warm Bus Glue", true, Z::none);
     addPresetField (gallery, "long name", "A very long preset name that cannot fit in the field at all", true, Z::none);
+    addPresetField (gallery, "long name saved", "A very long preset name that cannot fit in the field at all", false, Z::none);
+    // Letters the interface face lacks come from a system face.
+    addPresetField (gallery, "other scripts", juce::String::fromUTF8 ("Cr\xc3\xa8me Br\xc3\xbbl\xc3\xa9" "e \xe6\x97\xa5\xe6\x9c\xac"), true,
+                    Z::none);
+    addPresetField (gallery, "long other scripts",
+                    juce::String::fromUTF8 ("\xe3\x83\x9e\xe3\x82\xb9\xe3\x82\xbf\xe3\x83\xaa\xe3\x83\xb3\xe3\x82\xb0 Mastering Chain "
+                                            "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e Very Long Name"),
+                    true, Z::none);
     addPresetField (gallery, "middle hover", "Default", false, Z::middle);
     addPresetField (gallery, "left hover", "Default", false, Z::left);
     addPresetField (gallery, "right hover", "Default", false, Z::right);

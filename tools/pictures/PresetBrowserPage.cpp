@@ -59,4 +59,9 @@ void addPresetBrowserPage (Gallery& gallery)
     add (gallery, "long list", std::move (scrolled));
 
     add (gallery, "empty", browser ({}, "Init"));
+
+    const juce::StringArray scripts { "Air Lift", juce::String::fromUTF8 ("Cr\xc3\xa8me Br\xc3\xbbl\xc3\xa9" "e \xe6\x97\xa5\xe6\x9c\xac"),
+                                      juce::String::fromUTF8 ("\xd0\x93\xd0\xbb\xd1\x83\xd0\xb1\xd0\xb8\xd0\xbd\xd0\xb0 \xe2\x98\x85"),
+                                      juce::String::fromUTF8 ("\xe3\x83\x9e\xe3\x82\xb9\xe3\x82\xbf\xe3\x83\xaa\xe3\x83\xb3\xe3\x82\xb0") };
+    add (gallery, "other scripts", browser (scripts, scripts[1]));
 }

@@ -1,6 +1,8 @@
 #include "support/SyntheticMouse.h"
+#include "support/TextPicture.h"
 
 #include "kesh/ui/ABSwitch.h"
+#include "kesh/ui/Fonts.h"
 #include "kesh/ui/LedButton.h"
 #include "kesh/ui/PresetField.h"
 
@@ -151,6 +153,42 @@ TEST (PresetField, PressesReachTheirZonesCallbacks)
     empty.setSize (342, 30);
     empty.mouseDown (mouseAt (empty, 5.0f, 5.0f));
     empty.mouseDown (mouseAt (empty, 170.0f, 5.0f));
+}
+
+const juce::String longName ("Very Long Preset Name For The Mastering Chain With Every Stage Engaged");
+
+// A long name is shortened, never the " *": a changed preset must not look saved.
+TEST (PresetField, LongNamesKeepTheModifiedMark)
+{
+    for (float scale : { 1.0f, 2.0f })
+    {
+        kesh::ui::PresetField field;
+        field.setSize (342, 30);
+        field.displayName = longName;
+        const auto ink = [&] { return test::inkOf (field.createComponentSnapshot (field.getLocalBounds(), true, scale)); };
+        const int saved = ink();
+        field.modified = true;
+        EXPECT_NE (ink(), saved) << "at scale " << scale;
+    }
+
+    // The rule: the whole text when it fits, else a start of the name, dots, and the mark whole.
+    const auto font = kesh::ui::font (13.5f, false);
+    const auto mixed = juce::String::fromUTF8 ("Cr\xc3\xa8me Br\xc3\xbbl\xc3\xa9" "e \xe6\x97\xa5\xe6\x9c\xac Mastering Bus");
+    for (const auto& name : { juce::String ("Warm Bus Glue"), longName, mixed })
+        for (bool modified : { false, true })
+            for (float width : { 236.0f, 90.0f })
+            {
+                const auto shown = kesh::ui::PresetField::shownName (name, modified, font, width);
+                SCOPED_TRACE (shown);
+                const juce::String mark = modified ? " *" : "";
+                EXPECT_TRUE (shown.endsWith (mark) && ! shown.dropLastCharacters (mark.length()).endsWith (" *"));
+                EXPECT_LE (font.getStringWidthFloat (shown), width);
+                if (font.getStringWidthFloat (name + mark) <= width)
+                    EXPECT_EQ (shown, name + mark);
+                else
+                    EXPECT_TRUE (name.startsWith (shown.dropLastCharacters (mark.length() + 3).trimEnd())
+                                 && shown.dropLastCharacters (mark.length()).endsWith ("..."));
+            }
 }
 
 TEST (PresetField, DividersOnlyAboveThirteenPixels)

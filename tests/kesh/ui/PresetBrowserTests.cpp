@@ -396,4 +396,21 @@ TEST_F (OpenBrowser, MarksOnlyTheExactlyNamedPreset)
     EXPECT_GT (ledCentre (1).getSaturation(), 0.3f);  // the accent LED
     EXPECT_EQ (ledCentre (2), fill);
 }
+
+// A row shortens a long name; hovering it shows the whole name as a tooltip (rows shown whole need none).
+TEST_F (OpenBrowser, HoveredRowWithAShortenedNameGivesItAsItsTooltip)
+{
+    const juce::String longName ("Very Long Preset Name For The Mastering Chain With Every Stage Engaged");
+    fill (presetFiles ({ "Air", longName }), longName);
+    open();
+    auto* client = dynamic_cast<juce::TooltipClient*> (&browser);
+    ASSERT_NE (client, nullptr);
+
+    struct Case { float y; juce::String tip; };
+    for (const auto& c : { Case { 44.0f, {} }, Case { 72.0f, longName }, Case { 20.0f, {} }, Case { 130.0f, {} } })
+    {
+        browser.mouseMove (mouseAt (browser, { 100.0f, c.y }));
+        EXPECT_EQ (client->getTooltip(), c.tip) << "at y " << c.y;
+    }
+}
 } // namespace

@@ -1,0 +1,186 @@
+// The editor's save dialog as a user meets it where no desktop dialog is installed (JUCE's own dialog): the
+// name typed with real keys and confirmed with Return, questions answered with Return or Escape. Run under a
+// virtual display.
+#include "EditorRig.h"
+#include "WindowedEditor.h"
+#include "kesh/ui/FileDialogNames.h"
+#include "plugin/ParameterIds.h"
+#include "support/FakeKeyboard.h"
+#include "support/FakePointer.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+using test::runFor;
+using test::waitFor;
+
+class SaveDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! test::hasDisplay())
+            GTEST_SKIP() << "no display";
+        if (juce::FileChooser::isPlatformDialogAvailable())
+            GTEST_SKIP() << "a desktop dialog would be shown, not JUCE's own";
+        if (! keyboard.available() || ! pointer.available())
+            GTEST_SKIP() << "no test extension on the display";
+
+        window = std::make_unique<test::WindowedEditor> (rig);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        // The display is shared with the tests that follow: the pointer goes back to where a fresh display has it.
+        if (pointer.available())
+        {
+            const auto& displays = juce::Desktop::getInstance().getDisplays();
+            pointer.moveTo (displays.logicalToPhysical (displays.getPrimaryDisplay()->totalArea.getCentre()));
+        }
+    }
+
+    TavrinelEditor& editor() { return window->editor; }
+
+    static juce::Component* inFront() { return juce::Component::getCurrentlyModalComponent(); }
+
+    // The question in front: the dialog's own or the editor's.
+    static juce::AlertWindow* question() { return dynamic_cast<juce::AlertWindow*> (inFront()); }
+
+    // Opens the dialog from the browser's "Save preset..." row and waits until it has the keyboard; null when JUCE's
+    // own dialog did not open.
+    juce::FileChooserDialogBox* openDialog()
+    {
+        editor().showPresets();
+        auto& actions = editor().presetBrowser.actions;
+        const auto save = actions.getReference (0).callback;
+        editor().presetBrowser.close();
+        save();
+
+        auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (inFront());
+        if (dialog != nullptr)
+            waitFor ([dialog] { return dialog->isShowing() && dialog->getPeer() != nullptr && dialog->getPeer()->isFocused(); });
+        return dialog;
+    }
+
+    static juce::TextEditor& nameField (juce::FileChooserDialogBox& dialog) { return *kesh::ui::nameFieldOf (dialog); }
+
+    static juce::TextButton& saveButton (juce::FileChooserDialogBox& dialog) { return *kesh::ui::actionButtonOf (dialog); }
+
+    // Clicks into the name field, selects what is there and types over it, as a user does.
+    void typeName (juce::FileChooserDialogBox& dialog, const juce::String& name)
+    {
+        auto& field = nameField (dialog);
+        pointer.moveTo (juce::Desktop::getInstance().getDisplays().logicalToPhysical (field.getScreenBounds().getCentre()));
+        runFor (50);
+        pointer.click();
+        ASSERT_TRUE (waitFor ([&] { return field.hasKeyboardFocus (false); }));
+        keyboard.press ("a", true);
+        keyboard.type (name);
+        ASSERT_TRUE (waitFor ([&] { return field.getText() == name; })) << field.getText();
+    }
+
+    juce::File presetFile (const juce::String& name) const { return rig.presetFolder().getChildFile (name); }
+
+    // The effect amount a preset file holds.
+    float savedAmount (const juce::String& name) const
+    {
+        const auto xml = juce::XmlDocument::parse (presetFile (name));
+        const auto* params = xml != nullptr ? xml->getChildByName ("Params") : nullptr;
+        return params != nullptr ? (float) params->getDoubleAttribute (ParameterIds::amount, -1.0) : -1.0f;
+    }
+
+    juce::StringArray presetNames() const
+    {
+        juce::StringArray names;
+        for (const auto& file : rig.processor.listPresets())
+            names.add (file.getFileName());
+        return names;
+    }
+
+    EditorRig rig;
+    std::unique_ptr<test::WindowedEditor> window;
+    test::FakeKeyboard keyboard;
+    test::FakePointer pointer;
+};
+
+// Saving under the name of a preset that exists asks before replacing it, whether the name was typed without the
+// extension, left as the dialog starts (the current preset's name) or typed with it; Cancel leaves it untouched.
+TEST_F (SaveDialog, ReplacingAPresetAsksFirstHoweverItsNameIsGiven)
+{
+    struct Case { const char* typed; bool overwrite; }; // typed null: the name the dialog starts with
+    for (auto c : { Case { "Warm Bus Glue", false }, Case { nullptr, true }, Case { "Warm Bus Glue.keshpr", true } })
+    {
+        SCOPED_TRACE (c.typed == nullptr ? "as the dialog starts" : c.typed);
+        rig.writePreset ("Warm Bus Glue", "tavrinel=\"31\"");
+        editor().stepPreset (1);
+        rig.setReal (ParameterIds::amount, 63.0f);
+        editor().refreshState();
+        ASSERT_TRUE (editor().body.presetField.modified);
+
+        auto* dialog = openDialog();
+        ASSERT_NE (dialog, nullptr);
+        if (c.typed != nullptr)
+            typeName (*dialog, c.typed);
+        keyboard.press ("Return");
+        ASSERT_TRUE (waitFor ([] { return question() != nullptr; })) << "no question before replacing";
+        EXPECT_FLOAT_EQ (savedAmount ("Warm Bus Glue.keshpr"), 31.0f) << "written before the answer";
+
+        keyboard.press (c.overwrite ? "Return" : "Escape");
+        EXPECT_TRUE (waitFor ([] { return inFront() == nullptr; }));
+        runFor (300);
+        EXPECT_EQ (inFront(), nullptr) << "asked twice";
+        EXPECT_FLOAT_EQ (savedAmount ("Warm Bus Glue.keshpr"), c.overwrite ? 63.0f : 31.0f);
+        EXPECT_EQ (editor().body.presetField.displayName, "Warm Bus Glue");
+        EXPECT_EQ (editor().body.presetField.modified, ! c.overwrite);
+        EXPECT_EQ (presetNames(), juce::StringArray ("Warm Bus Glue.keshpr"));
+    }
+}
+
+// Musicians type version numbers: each dotted name is a preset of its own, and nothing is replaced unasked.
+TEST_F (SaveDialog, DotsInATypedNameArePartOfIt)
+{
+    struct Case { const char* name; float amount; };
+    for (auto [name, amount] : { Case { "Mix v1.2", 12.0f }, Case { "Mix v1.5", 15.0f } })
+    {
+        SCOPED_TRACE (name);
+        rig.setReal (ParameterIds::amount, amount);
+        auto* dialog = openDialog();
+        ASSERT_NE (dialog, nullptr);
+        typeName (*dialog, name);
+        keyboard.press ("Return");
+        EXPECT_TRUE (waitFor ([&] { return editor().body.presetField.displayName == name; }));
+        runFor (200);
+        EXPECT_EQ (inFront(), nullptr) << "nothing there to replace";
+    }
+
+    EXPECT_EQ (presetNames(), juce::StringArray ({ "Mix v1.2.keshpr", "Mix v1.5.keshpr" }));
+    EXPECT_FLOAT_EQ (savedAmount ("Mix v1.2.keshpr"), 12.0f);
+    EXPECT_FLOAT_EQ (savedAmount ("Mix v1.5.keshpr"), 15.0f);
+}
+
+// A name of blanks is no name: Save stays disabled and Return does nothing, as with an empty name.
+TEST_F (SaveDialog, ANameOfBlanksCannotBeSaved)
+{
+    auto* opened = openDialog();
+    ASSERT_NE (opened, nullptr);
+    auto& dialog = *opened;
+    typeName (dialog, "   ");
+    // The field reports its changes through the message loop.
+    EXPECT_TRUE (waitFor ([&] { return ! saveButton (dialog).isEnabled(); }));
+    keyboard.press ("Return");
+    runFor (300);
+    ASSERT_EQ (inFront(), &dialog) << "the dialog stays";
+    EXPECT_TRUE (presetNames().isEmpty());
+
+    typeName (dialog, "Kept");
+    EXPECT_TRUE (waitFor ([&] { return saveButton (dialog).isEnabled(); }));
+    keyboard.press ("Return");
+    EXPECT_TRUE (waitFor ([this] { return editor().body.presetField.displayName == "Kept"; }));
+    EXPECT_EQ (presetNames(), juce::StringArray ("Kept.keshpr"));
+}
+} // namespace
