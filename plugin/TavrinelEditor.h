@@ -39,6 +39,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void focusLost (FocusChangeType cause) override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
 
     // The timer tick: meters every time, the full refresh every eighth.
     void timerCallback() override;
@@ -109,6 +111,7 @@ private:
     void sliderGestureStarts (const kesh::ui::FineSlider& slider);
     void sizeWindow();
     void closePresetBrowser();
+    void takeBackFocusLater();
     void refreshSettingsRows();
     void loadPresetFile (const juce::File& file);
     void showToast (const juce::String& message);
