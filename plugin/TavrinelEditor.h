@@ -8,6 +8,7 @@
 #include "kesh/ui/LookAndFeel.h"
 #include "kesh/ui/PresetBrowser.h"
 #include "kesh/ui/RatioConstrainer.h"
+#include "kesh/ui/ResizeCorner.h"
 #include "kesh/ui/SettingsSheet.h"
 #include "kesh/ui/SettingsSheetRow.h"
 #include "kesh/ui/Toast.h"
@@ -77,6 +78,19 @@ public:
     };
     static OpeningSize openingSize (float savedScale, std::optional<juce::Rectangle<int>> userArea);
     static float scaleForWindow (int windowWidth, int windowHeight);
+
+    // Which size the panel is fitted to. The editor's own resizes (opening, the Size stepper, the corner) choose
+    // it; a host's size replaces the choice, except when it answers an own resize with the size the editor had
+    // before it: the host kept its area, so the chosen panel is letterboxed into it rather than undone.
+    struct Sizes
+    {
+        juce::Point<int> chosen, current, beforeOwnResize;
+        bool awaitingHost = false;
+    };
+    static Sizes sizesAfterResize (Sizes before, juce::Point<int> size, bool own);
+    static float panelScale (int windowWidth, int windowHeight, juce::Point<int> chosen);
+    // The editor's bounds, resized to hold the panel at this scale exactly.
+    juce::Rectangle<int> boundsAtScale (float scale) const;
     static juce::AffineTransform bodyTransform (int windowWidth, int windowHeight, float scale);
     static float steppedScale (float scale, int direction, float maxScale);
     static int stepIndex (int current, int delta, int count);
@@ -96,7 +110,10 @@ public:
     ClipPanel clipPanel;
     std::unique_ptr<juce::FileChooser> chooser;
     kesh::ui::AspectConstrainer aspectConstrainer;
+    kesh::ui::ResizeCorner resizeCorner;
     float currentScale = 1.0f;
+    Sizes sizes;
+    bool ownResize = false;
     bool holdScaleSave = false;
     bool scaleDirty = false;
     float maxScale = largestScale;
@@ -110,6 +127,7 @@ private:
     void wireControls();
     void sliderGestureStarts (const kesh::ui::FineSlider& slider);
     void sizeWindow();
+    void resizeAsChosen (juce::Rectangle<int> bounds, bool constrained);
     void closePresetBrowser();
     void takeBackFocusLater();
     void refreshSettingsRows();
