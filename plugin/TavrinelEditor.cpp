@@ -6,6 +6,7 @@
 #include "kesh/ui/Drawing.h"
 
 #include <cmath>
+#include <utility>
 
 TavrinelEditor::TavrinelEditor (TavrinelProcessor& p)
     : juce::AudioProcessorEditor (p),
@@ -82,14 +83,46 @@ void TavrinelEditor::sizeWindow()
     aspectConstrainer.setSizeLimits (minW, minH, std::max (juce::roundToInt ((float) TavrinelBody::width * maxScale), minW),
                                      std::max (juce::roundToInt ((float) TavrinelBody::height * maxScale), minH));
     setConstrainer (&aspectConstrainer);
-    setResizable (true, true);
+    // The host may resize; the corner is the editor's own, so that a drag starts from the panel as shown.
+    setResizable (true, false);
+    resizeCorner.dragStart = [this] { return boundsAtScale (currentScale); };
+    resizeCorner.onDrag = [this] (juce::Rectangle<int> proposed) { resizeAsChosen (proposed, true); };
+    resizeCorner.setAlwaysOnTop (true);
+    addAndMakeVisible (resizeCorner);
 
     // A scale reduced to fit this display is not written back: the saved size stays the user's choice for
     // the next, larger screen. Any later resize is saved as usual.
     holdScaleSave = opening.scale < saved;
     currentScale = opening.scale;
-    setSize (juce::roundToInt ((float) TavrinelBody::width * currentScale), juce::roundToInt ((float) TavrinelBody::height * currentScale));
+    resizeAsChosen (boundsAtScale (currentScale), false);
     holdScaleSave = false;
+}
+
+void TavrinelEditor::resizeAsChosen (juce::Rectangle<int> bounds, bool constrained)
+{
+    const juce::ScopedValueSetter<bool> own (ownResize, true);
+    if (constrained)
+        aspectConstrainer.setBoundsForComponent (this, bounds, false, false, true, true);
+    else
+        setBounds (bounds);
+}
+
+TavrinelEditor::Sizes TavrinelEditor::sizesAfterResize (Sizes before, juce::Point<int> size, bool own)
+{
+    if (own)
+        return { size, size, before.current, true };
+    const bool hostKeptItsArea = before.awaitingHost && size == before.beforeOwnResize;
+    return { hostKeptItsArea ? before.chosen : size, size, before.beforeOwnResize, false };
+}
+
+float TavrinelEditor::panelScale (int windowWidth, int windowHeight, juce::Point<int> chosen)
+{
+    return std::min (scaleForWindow (windowWidth, windowHeight), scaleForWindow (chosen.x, chosen.y));
+}
+
+juce::Rectangle<int> TavrinelEditor::boundsAtScale (float scale) const
+{
+    return getBounds().withSize (juce::roundToInt ((float) TavrinelBody::width * scale), juce::roundToInt ((float) TavrinelBody::height * scale));
 }
 
 float TavrinelEditor::scaleForWindow (int windowWidth, int windowHeight)
@@ -106,7 +139,10 @@ juce::AffineTransform TavrinelEditor::bodyTransform (int windowWidth, int window
 
 void TavrinelEditor::resized()
 {
-    currentScale = scaleForWindow (getWidth(), getHeight());
+    // Only the first resize of an own change is the editor's: a host reacting to it may set the size again
+    // from within the change.
+    sizes = sizesAfterResize (sizes, { getWidth(), getHeight() }, std::exchange (ownResize, false));
+    currentScale = panelScale (getWidth(), getHeight(), sizes.chosen);
     body.setBounds (0, 0, TavrinelBody::width, TavrinelBody::height);
     body.setTransform (bodyTransform (getWidth(), getHeight(), currentScale));
     lookAndFeel.scale = std::max (1.0f, 1.0f / std::max (currentScale, 0.2f));
@@ -114,6 +150,8 @@ void TavrinelEditor::resized()
     settingsSheet.setBounds (0, 0, TavrinelBody::width, TavrinelBody::height);
     toast.setBounds (0, TavrinelBody::height - std::min (TavrinelBody::height, 110), TavrinelBody::width,
                      std::min (TavrinelBody::height, 36));
+    constexpr int cornerSize = 18;
+    resizeCorner.setBounds (getLocalBounds().removeFromBottom (cornerSize).removeFromRight (cornerSize));
 
     if (! holdScaleSave)
     {

@@ -8,6 +8,7 @@
 #include "kesh/ui/LookAndFeel.h"
 #include "kesh/ui/PresetBrowser.h"
 #include "kesh/ui/RatioConstrainer.h"
+#include "kesh/ui/ResizeCorner.h"
 #include "kesh/ui/SettingsSheet.h"
 #include "kesh/ui/SettingsSheetRow.h"
 #include "kesh/ui/StockLookAndFeel.h"
@@ -40,6 +41,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void focusLost (FocusChangeType cause) override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
 
     // The timer tick: meters every time, the full refresh every eighth.
     void timerCallback() override;
@@ -75,6 +78,19 @@ public:
     };
     static OpeningSize openingSize (float savedScale, std::optional<juce::Rectangle<int>> userArea);
     static float scaleForWindow (int windowWidth, int windowHeight);
+
+    // Which size the panel is fitted to. The editor's own resizes (opening, the Size stepper, the corner) choose
+    // it; a host's size replaces the choice, except when it answers an own resize with the size the editor had
+    // before it: the host kept its area, so the chosen panel is letterboxed into it rather than undone.
+    struct Sizes
+    {
+        juce::Point<int> chosen, current, beforeOwnResize;
+        bool awaitingHost = false;
+    };
+    static Sizes sizesAfterResize (Sizes before, juce::Point<int> size, bool own);
+    static float panelScale (int windowWidth, int windowHeight, juce::Point<int> chosen);
+    // The editor's bounds, resized to hold the panel at this scale exactly.
+    juce::Rectangle<int> boundsAtScale (float scale) const;
     static juce::AffineTransform bodyTransform (int windowWidth, int windowHeight, float scale);
     static float steppedScale (float scale, int direction, float maxScale);
     static int stepIndex (int current, int delta, int count);
@@ -98,7 +114,10 @@ public:
     // Asks before a save replaces a file the dialog did not ask about (the name typed without the extension).
     std::unique_ptr<juce::AlertWindow> replaceQuestion;
     kesh::ui::AspectConstrainer aspectConstrainer;
+    kesh::ui::ResizeCorner resizeCorner;
     float currentScale = 1.0f;
+    Sizes sizes;
+    bool ownResize = false;
     bool holdScaleSave = false;
     bool scaleDirty = false;
     float maxScale = largestScale;
@@ -112,7 +131,9 @@ private:
     void wireControls();
     void sliderGestureStarts (const kesh::ui::FineSlider& slider);
     void sizeWindow();
+    void resizeAsChosen (juce::Rectangle<int> bounds, bool constrained);
     void closePresetBrowser();
+    void takeBackFocusLater();
     void refreshSettingsRows();
     void loadPresetFile (const juce::File& file);
     void writePresetTo (const juce::File& chosen);

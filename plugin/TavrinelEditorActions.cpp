@@ -205,6 +205,31 @@ void TavrinelEditor::toggleClipPanel()
     body.clipLed.repaint();
 }
 
+void TavrinelEditor::focusLost (FocusChangeType)
+{
+    takeBackFocusLater();
+}
+
+void TavrinelEditor::focusOfChildComponentChanged (FocusChangeType)
+{
+    if (! hasKeyboardFocus (true))
+        takeBackFocusLater();
+}
+
+void TavrinelEditor::takeBackFocusLater()
+{
+    // A closed value box, or a focused button that became disabled, leaves no component with the focus: the
+    // window's key presses then go to the wrapper that holds the editor and the shortcuts stop. Once the
+    // change is over, the editor takes the focus back, unless it went elsewhere or to another window.
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<TavrinelEditor> (this)]
+    {
+        if (safeThis == nullptr || juce::Component::getCurrentlyFocusedComponent() != nullptr || ! safeThis->isShowing())
+            return;
+        if (auto* peer = safeThis->getPeer(); peer != nullptr && peer->isFocused())
+            safeThis->grabKeyboardFocus();
+    });
+}
+
 bool TavrinelEditor::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();

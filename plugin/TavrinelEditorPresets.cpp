@@ -210,7 +210,7 @@ void TavrinelEditor::stepSize (int direction)
     const float s = steppedScale (currentScale, direction, maxScale);
     holdScaleSave = false;
     currentScale = s;
-    setSize (juce::roundToInt ((float) TavrinelBody::width * s), juce::roundToInt ((float) TavrinelBody::height * s));
+    resizeAsChosen (boundsAtScale (s), false);
 }
 
 kesh::ui::SettingsSheet::AboutInfo TavrinelEditor::aboutInfo()

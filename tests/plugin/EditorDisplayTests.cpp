@@ -1,10 +1,10 @@
-// The editor in a real window on a display: keyboard focus and Escape, the preset list closing when focus
+// The editor in a real window on a display: keyboard focus, Escape and the shortcuts after typing, the preset list closing when focus
 // leaves it, tooltips, real wheel events and their undo steps, and opening, resizing and closing the window.
 // Run under a virtual display.
 #include "EditorRig.h"
 #include "WindowedEditor.h"
 #include "plugin/ParameterIds.h"
-#include "support/FakePointer.h"
+#include "support/FakeInput.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +116,7 @@ TEST_F (EditorOnDisplay, TooltipAppearsAfterTheDelay)
 // a scroll is one undo step however many notches it has, a scroll a second later is the next step.
 TEST_F (EditorOnDisplay, AWheelScrollIsOneUndoStep)
 {
-    test::FakePointer pointer;
+    test::FakeInput pointer;
     if (! pointer.available())
         GTEST_SKIP() << "no test extension on the display";
 
@@ -168,6 +168,75 @@ TEST_F (EditorOnDisplay, AWheelScrollIsOneUndoStep)
     editor.undoStep (false);
     EXPECT_FLOAT_EQ (amount(), 30.0f);
     EXPECT_FALSE (undo.canUndo());
+}
+
+// Typing into a value box ends with Return or Escape; a click on Undo or Redo leaves that button disabled. Either
+// way no component keeps the keyboard focus: real key presses must still reach the editor's shortcuts.
+TEST_F (EditorOnDisplay, ShortcutsReachTheEditorAfterTypingAndAfterTheHeaderButtons)
+{
+    test::FakeInput input;
+    if (! input.available())
+        GTEST_SKIP() << "no test extension on the display";
+
+    EditorRig rig;
+    WindowedEditor window (rig, WindowedEditor::Holder::wrapper);
+    auto& editor = window.editor;
+    auto& box = editor.body.amountBox;
+    const auto pointAt = [&] (juce::Component& c)
+    {
+        input.moveTo (juce::Desktop::getInstance().getDisplays().logicalToPhysical (c.getScreenBounds().getCentre()));
+        runFor (100);
+    };
+    const auto bypassed = [&] { return rig.raw (ParameterIds::bypass) > 0.5f; };
+    const auto toggledBypass = [&] (bool before) { return waitFor ([&] { return bypassed() != before; }, 1000); };
+
+    struct Typing { const char* text; const char* end; float amount; };
+    for (auto typing : { Typing { "70", "Return", 70.0f }, Typing { "40", "Escape", 70.0f } })
+    {
+        pointAt (box);
+        input.click();
+        runFor (60);
+        input.click();
+        ASSERT_TRUE (waitFor ([&] { return box.getCurrentTextEditor() != nullptr && box.getCurrentTextEditor()->hasKeyboardFocus (false); }))
+            << "a double-click opens the box for typing";
+        input.type (typing.text);
+        input.key (typing.end);
+        ASSERT_TRUE (waitFor ([&] { return ! box.isBeingEdited(); })) << typing.end;
+        EXPECT_FLOAT_EQ (rig.raw (ParameterIds::amount), typing.amount) << typing.end;
+
+        const bool before = bypassed();
+        input.key ("b", true);
+        EXPECT_TRUE (toggledBypass (before)) << "Ctrl+B after typing ended with " << typing.end;
+    }
+
+    // One step to undo and redo by the buttons and the keys in turn; each button is left disabled by its click.
+    // (The editor starts with the focus, whatever the typing left.)
+    editor.grabKeyboardFocus();
+    ASSERT_TRUE (waitFor ([&] { return editor.hasKeyboardFocus (false); }));
+    rig.processor.undoManager.clearUndoHistory();
+    const bool initially = bypassed();
+    input.key ("b", true);
+    ASSERT_TRUE (toggledBypass (initially));
+    struct Step { juce::Component* button; const char* key; bool shift; };
+    const Step steps[] = {
+        { &editor.body.undoButton, nullptr, false }, { nullptr, "z", true },    // Undo clicked, then Ctrl+Shift+Z
+        { &editor.body.undoButton, nullptr, false }, { &editor.body.redoButton, nullptr, false },
+        { nullptr, "z", false },                                                // Redo clicked, then Ctrl+Z
+    };
+    for (const auto& step : steps)
+    {
+        const bool before = bypassed();
+        if (step.button != nullptr)
+        {
+            pointAt (*step.button);
+            input.click();
+        }
+        else
+        {
+            input.key (step.key, true, step.shift);
+        }
+        EXPECT_TRUE (toggledBypass (before)) << (step.button != nullptr ? step.button->getName() : juce::String ("Ctrl+") + (step.shift ? "Shift+" : "") + step.key);
+    }
 }
 
 TEST_F (EditorOnDisplay, OpensResizesAlongItsAspectAndCloses)

@@ -5,8 +5,7 @@
 #include "WindowedEditor.h"
 #include "kesh/ui/FileDialogNames.h"
 #include "plugin/ParameterIds.h"
-#include "support/FakeKeyboard.h"
-#include "support/FakePointer.h"
+#include "support/FakeInput.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +26,7 @@ protected:
             GTEST_SKIP() << "no display";
         if (juce::FileChooser::isPlatformDialogAvailable())
             GTEST_SKIP() << "a desktop dialog would be shown, not JUCE's own";
-        if (! keyboard.available() || ! pointer.available())
+        if (! input.available())
             GTEST_SKIP() << "no test extension on the display";
 
         window = std::make_unique<test::WindowedEditor> (rig);
@@ -37,10 +36,10 @@ protected:
     {
         window.reset();
         // The display is shared with the tests that follow: the pointer goes back to where a fresh display has it.
-        if (pointer.available())
+        if (input.available())
         {
             const auto& displays = juce::Desktop::getInstance().getDisplays();
-            pointer.moveTo (displays.logicalToPhysical (displays.getPrimaryDisplay()->totalArea.getCentre()));
+            input.moveTo (displays.logicalToPhysical (displays.getPrimaryDisplay()->totalArea.getCentre()));
         }
     }
 
@@ -75,12 +74,12 @@ protected:
     void typeName (juce::FileChooserDialogBox& dialog, const juce::String& name)
     {
         auto& field = nameField (dialog);
-        pointer.moveTo (juce::Desktop::getInstance().getDisplays().logicalToPhysical (field.getScreenBounds().getCentre()));
+        input.moveTo (juce::Desktop::getInstance().getDisplays().logicalToPhysical (field.getScreenBounds().getCentre()));
         runFor (50);
-        pointer.click();
+        input.click();
         ASSERT_TRUE (waitFor ([&] { return field.hasKeyboardFocus (false); }));
-        keyboard.press ("a", true);
-        keyboard.type (name);
+        input.key ("a", true);
+        input.type (name);
         ASSERT_TRUE (waitFor ([&] { return field.getText() == name; })) << field.getText();
     }
 
@@ -104,8 +103,7 @@ protected:
 
     EditorRig rig;
     std::unique_ptr<test::WindowedEditor> window;
-    test::FakeKeyboard keyboard;
-    test::FakePointer pointer;
+    test::FakeInput input;
 };
 
 // Saving under the name of a preset that exists asks before replacing it, whether the name was typed without the
@@ -126,11 +124,11 @@ TEST_F (SaveDialog, ReplacingAPresetAsksFirstHoweverItsNameIsGiven)
         ASSERT_NE (dialog, nullptr);
         if (c.typed != nullptr)
             typeName (*dialog, c.typed);
-        keyboard.press ("Return");
+        input.key ("Return");
         ASSERT_TRUE (waitFor ([] { return question() != nullptr; })) << "no question before replacing";
         EXPECT_FLOAT_EQ (savedAmount ("Warm Bus Glue.keshpr"), 31.0f) << "written before the answer";
 
-        keyboard.press (c.overwrite ? "Return" : "Escape");
+        input.key (c.overwrite ? "Return" : "Escape");
         EXPECT_TRUE (waitFor ([] { return inFront() == nullptr; }));
         runFor (300);
         EXPECT_EQ (inFront(), nullptr) << "asked twice";
@@ -152,7 +150,7 @@ TEST_F (SaveDialog, DotsInATypedNameArePartOfIt)
         auto* dialog = openDialog();
         ASSERT_NE (dialog, nullptr);
         typeName (*dialog, name);
-        keyboard.press ("Return");
+        input.key ("Return");
         EXPECT_TRUE (waitFor ([&] { return editor().body.presetField.displayName == name; }));
         runFor (200);
         EXPECT_EQ (inFront(), nullptr) << "nothing there to replace";
@@ -172,14 +170,14 @@ TEST_F (SaveDialog, ANameOfBlanksCannotBeSaved)
     typeName (dialog, "   ");
     // The field reports its changes through the message loop.
     EXPECT_TRUE (waitFor ([&] { return ! saveButton (dialog).isEnabled(); }));
-    keyboard.press ("Return");
+    input.key ("Return");
     runFor (300);
     ASSERT_EQ (inFront(), &dialog) << "the dialog stays";
     EXPECT_TRUE (presetNames().isEmpty());
 
     typeName (dialog, "Kept");
     EXPECT_TRUE (waitFor ([&] { return saveButton (dialog).isEnabled(); }));
-    keyboard.press ("Return");
+    input.key ("Return");
     EXPECT_TRUE (waitFor ([this] { return editor().body.presetField.displayName == "Kept"; }));
     EXPECT_EQ (presetNames(), juce::StringArray ("Kept.keshpr"));
 }

@@ -1,5 +1,6 @@
 // The editor window: sizing, the saved scale, the letterboxed body and the main panel's layout.
 #include "EditorRig.h"
+#include "support/SyntheticMouse.h"
 #include "support/TextPixels.h"
 
 #include "kesh/ui/Fonts.h"
@@ -7,6 +8,9 @@
 #include "plugin/ParameterIds.h"
 
 #include <gtest/gtest.h>
+
+#include <variant>
+#include <vector>
 
 namespace
 {
@@ -153,6 +157,111 @@ TEST (EditorWindow, MarginsMeetThePanelWithoutADarkSeam)
         const double inside = brightness (image, strip (edge - 1)), on = brightness (image, strip (edge)),
                      outside = brightness (image, strip (edge + 1));
         EXPECT_GT (on, std::min (inside, outside) - 0.01) << c.w << "x" << c.h << ": inside " << inside << ", outside " << outside;
+    }
+}
+
+// A host that keeps its area, as GTK keeps a window that the editor asks to shrink and Ardour's plug-in window
+// keeps its size, and as the LV2 wrapper then holds the editor: it notes each size the editor asks for and gives
+// the editor its whole area again at once, from within the editor's own change.
+struct AreaKeepingHost : juce::Component, private juce::ComponentListener
+{
+    explicit AreaKeepingHost (TavrinelEditor& e) : editor (e)
+    {
+        setSize (editor.getWidth(), editor.getHeight());
+        addAndMakeVisible (editor);
+        editor.addComponentListener (this);
+    }
+
+    ~AreaKeepingHost() override
+    {
+        editor.removeComponentListener (this);
+        removeChildComponent (&editor);
+    }
+
+    void setArea (int w, int h)
+    {
+        setSize (w, h);
+        const juce::ScopedValueSetter<bool> giving (givingArea, true);
+        editor.setBounds (getLocalBounds());
+    }
+
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        if (givingArea || ! wasResized)
+            return;
+        asked.push_back ({ editor.getWidth(), editor.getHeight() });
+        setArea (getWidth(), getHeight());
+    }
+
+    TavrinelEditor& editor;
+    std::vector<juce::Point<int>> asked;
+    bool givingArea = false;
+};
+
+// The editor's own resizes in a host that keeps its area: the panel shows the size the user chose, letterboxed
+// in the area, until the host's area itself changes; a corner drag starts from the panel as shown, so dragging
+// inward asks for less than is shown, never more.
+TEST (EditorWindow, ItsOwnResizesAreLetterboxedIntoAnAreaTheHostKeeps)
+{
+    struct Area { int w, h; };
+    struct Step { int sizeStep; };
+    struct Drag { int dx, dy; };
+    struct Case
+    {
+        std::variant<Area, Step, Drag> action;
+        std::optional<juce::Point<int>> asked; // what the editor asks the host for
+        juce::Point<int> shown;                // the size the panel is fitted to
+    };
+    const Case cases[] = {
+        { Step { -1 }, juce::Point<int> (641, 504), { 641, 504 } },     // the host keeps the opening size
+        { Area { 1000, 700 }, std::nullopt, { 1000, 700 } },
+        { Step { -1 }, juce::Point<int> (783, 616), { 783, 616 } },     // 1.25 down to 1.1: kept, not undone
+        { Area { 1200, 760 }, std::nullopt, { 1200, 760 } },            // the host's window resized: fills
+        { Drag { -200, -30 }, juce::Point<int> (766, 602), { 766, 602 } }, // from the panel's 966 x 760
+        { Step { 1 }, juce::Point<int> (854, 672), { 854, 672 } },
+        { Area { 1400, 575 }, std::nullopt, { 1400, 575 } },
+        { Drag { -200, -30 }, juce::Point<int> (531, 418), { 531, 418 } }, // from the panel's 731 x 575
+        { Drag { 60, 40 }, juce::Point<int> (591, 465), { 591, 465 } },    // outward, from the panel as shown
+        { Step { 1 }, juce::Point<int> (641, 504), { 641, 504 } },
+        { Area { 640, 900 }, std::nullopt, { 640, 900 } },              // a smaller area than chosen: fits it
+    };
+
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    AreaKeepingHost host (editor);
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        host.asked.clear();
+        if (const auto* area = std::get_if<Area> (&c.action))
+        {
+            host.setArea (area->w, area->h);
+        }
+        else if (const auto* step = std::get_if<Step> (&c.action))
+        {
+            editor.stepSize (step->sizeStep);
+        }
+        else if (const auto* drag = std::get_if<Drag> (&c.action))
+        {
+            // The editor's resize corner, whatever draws it, is at its bottom right.
+            auto* corner = editor.getComponentAt (editor.getWidth() - 3, editor.getHeight() - 3);
+            ASSERT_NE (corner, nullptr);
+            const auto press = corner->getLocalPoint (&editor, juce::Point<float> ((float) editor.getWidth() - 3.0f, (float) editor.getHeight() - 3.0f));
+            const auto to = press + juce::Point<float> ((float) drag->dx, (float) drag->dy);
+            corner->mouseDown (test::mouseAt (*corner, press));
+            corner->mouseDrag (test::mouseAt (*corner, to, juce::ModifierKeys::leftButtonModifier, press));
+            corner->mouseUp (test::mouseAt (*corner, to, juce::ModifierKeys::leftButtonModifier, press));
+        }
+
+        if (c.asked.has_value())
+        {
+            ASSERT_FALSE (host.asked.empty()) << "step " << i;
+            EXPECT_EQ (host.asked.back(), *c.asked) << "step " << i;
+        }
+        EXPECT_EQ (editor.getBounds(), host.getLocalBounds()) << "step " << i << ": the editor covers the host's area";
+        const float scale = TavrinelEditor::scaleForWindow (c.shown.x, c.shown.y);
+        EXPECT_FLOAT_EQ (editor.currentScale, scale) << "step " << i;
+        EXPECT_EQ (editor.body.getTransform(), TavrinelEditor::bodyTransform (host.getWidth(), host.getHeight(), scale)) << "step " << i;
     }
 }
 

@@ -5,15 +5,25 @@
 
 namespace test
 {
-// The editor on the desktop as a host shows it: its own window, visible, focused.
+// The editor on the desktop in a window of its own, visible and focused; or held inside a parent component as
+// every plug-in wrapper holds it, where key presses that no component has the focus for go to the parent and
+// never reach the editor (a window of the editor's own gets them all the same).
 struct WindowedEditor
 {
-    explicit WindowedEditor (EditorRig& rig) : editor (rig.openEditor())
+    enum class Holder { ownWindow, wrapper };
+
+    explicit WindowedEditor (EditorRig& rig, Holder holder = Holder::ownWindow) : editor (rig.openEditor())
     {
-        editor.setTopLeftPosition (40, 40);
-        editor.addToDesktop (juce::ComponentPeer::windowIsResizable | juce::ComponentPeer::windowAppearsOnTaskbar);
-        editor.setVisible (true);
-        editor.toFront (true);
+        auto& window = holder == Holder::wrapper ? wrapper : static_cast<juce::Component&> (editor);
+        if (holder == Holder::wrapper)
+        {
+            wrapper.setSize (editor.getWidth(), editor.getHeight());
+            wrapper.addAndMakeVisible (editor);
+        }
+        window.setTopLeftPosition (40, 40);
+        window.addToDesktop (juce::ComponentPeer::windowIsResizable | juce::ComponentPeer::windowAppearsOnTaskbar);
+        window.setVisible (true);
+        window.toFront (true);
         waitFor ([this]
         {
             auto* peer = editor.getPeer();
@@ -25,8 +35,10 @@ struct WindowedEditor
 
     ~WindowedEditor()
     {
-        if (editor.isOnDesktop())
-            editor.removeFromDesktop();
+        wrapper.removeAllChildren();
+        for (auto* window : { static_cast<juce::Component*> (&wrapper), static_cast<juce::Component*> (&editor) })
+            if (window->isOnDesktop())
+                window->removeFromDesktop();
     }
 
     bool press (const juce::KeyPress& key)
@@ -35,6 +47,7 @@ struct WindowedEditor
         return peer != nullptr && peer->handleKeyPress (key);
     }
 
+    juce::Component wrapper;
     TavrinelEditor& editor;
 };
 
