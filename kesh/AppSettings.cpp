@@ -20,9 +20,10 @@ namespace
 // however many keys it holds, and short values (the writer turns each character outside ASCII into a
 // reference). Anything far past that is not ours, and JUCE's parser would take time growing with its square.
 // What the references cost is bounded to a few milliseconds; a value of a thousand characters outside ASCII,
-// each written as a reference, stays well within it.
-constexpr XmlBounds settingsXmlBounds { .maxDepth = 8, .maxNames = 64, .maxAttributesPerElement = 64, .maxReferencesPerValue = 1024,
-                                        .maxBytesBeforeReferences = 1 << 23 };
+// each written as a reference, stays well within it. Keys are bounded too: JUCE builds an element, its attributes
+// and strings for each, so tens of thousands of short keys in a file of the size limit took a tenth of a second.
+constexpr XmlBounds settingsXmlBounds { .maxDepth = 8, .maxNames = 64, .maxElements = 4096, .maxAttributesPerElement = 64,
+                                        .maxReferencesPerValue = 1024, .maxBytesBeforeReferences = 1 << 23 };
 
 // Stores on one file each read, merge and rewrite it; one at a time, or a key set by one is lost.
 std::mutex& fileMergeLock()

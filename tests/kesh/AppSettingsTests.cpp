@@ -252,6 +252,12 @@ TEST_F (KeshAppSettings, BrokenFileGivesDefaultsAndIsKeptAsideBeforeItIsRewritte
         { "115,000 references in one value", [&] { return crowded ("<VALUE name=\"k\" val=\"" + wideReferences + "\"/>"); }, true },
         { "1 MB of text, then 1,024 references in one value", [&] { return crowded (referencesAfter (1'000'000, 1024)); }, true },
         { "256 KB of text, then 1,024 references in one value", [&] { return crowded (referencesAfter (256 << 10, 1024)); }, true },
+        { "30,000 keys", [&] {
+              std::string keys;
+              for (int i = 0; i < 30000; ++i)
+                  keys += "<VALUE name=\"k" + std::to_string (i) + "\" val=\"1\"/>";
+              return crowded (keys);
+          }, true },
         { "oversized", [] { return "<PROPERTIES><VALUE name=\"uiScale\" val=\"2\"/><VALUE name=\"pad\" val=\"" + std::string (2 << 20, 'x') + "\"/></PROPERTIES>"; }, true },
     };
 
@@ -934,12 +940,13 @@ TEST_F (KeshAppSettings, NothingIsWrittenThatTheReaderWouldRefuse)
         return "<PROPERTIES><VALUE name=\"pad\" val=\"" + std::string ((size_t) length, 'x') + "\"/></PROPERTIES>";
     };
 
-    // Compact, just under the limit; indented as the writer renders it, well over.
+    // Compact, just under the limit, with as many keys as the reader takes; indented as the writer renders it, over.
     std::string compact = "<PROPERTIES>";
     int compactKeys = 0;
+    const std::string filler (240, 'v');
 
-    while ((juce::int64) compact.size() + 64 < limit)
-        compact += "<VALUE name=\"k" + std::to_string (compactKeys++) + "\" val=\"1\"/>";
+    while ((juce::int64) compact.size() + 300 < limit && compactKeys < 4000)
+        compact += "<VALUE name=\"k" + std::to_string (compactKeys++) + "\" val=\"" + filler + "\"/>";
 
     compact += "</PROPERTIES>";
 
@@ -1078,7 +1085,7 @@ double openSetCloseMs (const juce::File& file)
 
 TEST_F (KeshAppSettings, OpeningAndClosingCostsTimeLinearInTheNumberOfKeys)
 {
-    constexpr int fewer = 2500, more = 4 * fewer;
+    constexpr int fewer = 1000, more = 4 * fewer; // the most a file may hold is a few thousand
     ScratchFolder folder;
     std::vector<double> costs;
 
