@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/LatencyHandOver.h"
+#include "plugin/SlotChange.h"
 #include "plugin/TavrinelEngine.h"
 #include "plugin/UndoRecorder.h"
 
@@ -148,6 +149,9 @@ public:
     juce::ValueTree otherSlotParams;
 
 private:
+    // The slot shown and the other slot's snapshot, read together under stateLock.
+    SlotChange::Slots slotsNow();
+
     // Under stateLock. The name readers see (none set: "Default"); the store's tree carries a copy, written on
     // the message thread.
     std::optional<juce::String> presetName;

@@ -7,7 +7,6 @@
 #include "plugin/LegacyStateBlob.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/SealedPreset.h"
-#include "plugin/SlotChange.h"
 #include "plugin/StateStreamChecker.h"
 #include "plugin/StateText.h"
 
@@ -446,13 +445,15 @@ juce::String TavrinelProcessor::getPresetName() const
     return presetName.value_or (defaultPresetName);
 }
 
+SlotChange::Slots TavrinelProcessor::slotsNow()
+{
+    const juce::ScopedLock lock (stateLock);
+    return { currentSlot, otherSlotParams };
+}
+
 void TavrinelProcessor::switchSlot (bool toB)
 {
-    SlotChange::Slots before;
-    {
-        const juce::ScopedLock lock (stateLock);
-        before = { currentSlot, otherSlotParams };
-    }
+    const auto before = slotsNow();
     if (toB == (before.shown == 1))
         return;
 
@@ -466,11 +467,7 @@ void TavrinelProcessor::switchSlot (bool toB)
 
 void TavrinelProcessor::copyToOtherSlot()
 {
-    SlotChange::Slots before;
-    {
-        const juce::ScopedLock lock (stateLock);
-        before = { currentSlot, otherSlotParams };
-    }
+    const auto before = slotsNow();
 
     // A copy that changes nothing leaves no step to undo.
     auto shown = snapshotParams();
