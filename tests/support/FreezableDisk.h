@@ -4,8 +4,10 @@
 // disk would be (every write into it waits until it is thawed; reads go on). It is mounted inside the mount
 // namespace SmallDisk::mayMountHere gives the test, so the mount ends with the test's process. A freeze never
 // outlasts its guard: the destructor thaws, and a watchdog process thaws after a few seconds even when the test
-// dies frozen. Where the image can't be made, mounted or frozen, constructing one throws with the reason, for the
-// test to skip on.
+// dies frozen. Where the image can't be made or mounted, constructing one throws with the reason, and so does
+// freeze() where it can't be frozen: the test skips on either.
+
+#include "kesh/ScratchFolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,7 +15,6 @@
 #include <stdexcept>
 #include <string>
 
-#include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,31 +25,21 @@ public:
     // The longest a freeze lasts, whatever happens to the test.
     static constexpr int watchdogSeconds = 8;
 
-    FreezableDisk() : folder (makeFolder())
+    FreezableDisk()
     {
-        const auto image = folder.getChildFile ("disk.img");
+        const auto image = scratch.file ("disk.img");
         mountPoint.createDirectory();
 
         if (! run ({ "truncate", "-s", "16M", image.getFullPathName() })
             || ! run ({ "mkfs.ext4", "-q", "-F", image.getFullPathName() })
             || ! run ({ "mount", "-o", "loop,noatime", image.getFullPathName(), mountPoint.getFullPathName() }))
-        {
-            const auto reason = lastOutput;
-            folder.deleteRecursively();
-            throw std::runtime_error (("cannot mount a loop device: " + reason).toStdString());
-        }
-
-        mounted = true;
+            throw std::runtime_error (("cannot mount a loop device: " + lastOutput).toStdString());
     }
 
     ~FreezableDisk()
     {
         thaw();
-
-        if (mounted)
-            ::umount2 (mountPoint.getFullPathName().toRawUTF8(), MNT_DETACH);
-
-        folder.deleteRecursively();
+        ::umount2 (mountPoint.getFullPathName().toRawUTF8(), MNT_DETACH);
     }
 
     FreezableDisk (const FreezableDisk&) = delete;
@@ -78,16 +69,6 @@ public:
     }
 
 private:
-    static juce::File makeFolder()
-    {
-        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("freezable-disk-XXXXXX").getFullPathName().toStdString();
-
-        if (::mkdtemp (pattern.data()) == nullptr)
-            throw std::runtime_error ("cannot create a folder for the disk image");
-
-        return juce::File (juce::String (pattern));
-    }
-
     bool run (const juce::StringArray& command)
     {
         juce::ChildProcess child;
@@ -129,9 +110,8 @@ private:
         watchdog = -1;
     }
 
-    const juce::File folder;
-    const juce::File mountPoint = folder.getChildFile ("mnt");
-    bool mounted = false;
+    ScratchFolder scratch;
+    const juce::File mountPoint = scratch.file ("mnt");
     pid_t watchdog = -1;
     juce::String lastOutput;
 };
