@@ -154,7 +154,15 @@ AppSettings::AppSettings (const juce::File& settingsFile)
 
 AppSettings::~AppSettings()
 {
-    state->flush();
+    // The writer's thread writes what is pending and keeps the State until then; it is waited for no longer than
+    // the writer's own shutdown wait, so a stalled disk can't hang whoever closes us. A disk that answers has the
+    // changes by the time we return.
+    const auto closingBy = juce::Time::getMillisecondCounterHiRes() + Writer::shutdownWaitMs;
+
+    if (state->hasPending())
+        writer->flushSoon (state)->wait (Writer::shutdownWaitMs);
+
+    writer->endBy (closingBy);
     writer.reset();
 }
 
@@ -218,9 +226,22 @@ void AppSettings::State::flush()
         pending.clear();
     }
 
-    if (changes.size() == 0)
-        return;
+    if (changes.size() > 0 && ! write (changes))
+        putBack (changes);
+}
 
+void AppSettings::State::putBack (const juce::StringPairArray& changes)
+{
+    const std::lock_guard guard (pendingLock);
+
+    // A newer value set meanwhile is the one to write.
+    for (int i = 0; i < changes.size(); ++i)
+        if (! pending.containsKey (changes.getAllKeys()[i]))
+            pending.set (changes.getAllKeys()[i], changes.getAllValues()[i]);
+}
+
+bool AppSettings::State::write (const juce::StringPairArray& changes)
+{
     const std::lock_guard merging (fileMergeLock());
 
     // A link is written through, so it stays; one that leads nowhere, or to no plain file, is left alone, and
@@ -228,16 +249,18 @@ void AppSettings::State::flush()
     const auto target = files::writeTarget (file);
 
     if (target == juce::File() || isLockedByUser (target))
-        return;
+        return true;
 
     // A broken file that another process replaced or changed since we read it is read again rather than set
     // aside: the file there now may be good, and its keys must stay.
     for (int reading = 0; reading < brokenFileReadings; ++reading)
-        if (mergeInto (target, changes))
-            return;
+        if (const auto merged = mergeInto (target, changes); merged != Merge::readAgain)
+            return merged == Merge::settled;
+
+    return true;
 }
 
-bool AppSettings::State::mergeInto (const juce::File& target, const juce::StringPairArray& changes)
+AppSettings::State::Merge AppSettings::State::mergeInto (const juce::File& target, const juce::StringPairArray& changes)
 {
     OrderedKeys merged;
     std::optional<files::FileStamp> asRead;
@@ -245,7 +268,7 @@ bool AppSettings::State::mergeInto (const juce::File& target, const juce::String
 
     // Someone else's file, or one we may not read: its keys can't be merged, so it is left as it is.
     if (status == FileStatus::unreadable)
-        return true;
+        return Merge::settled;
 
     for (int i = 0; i < changes.size(); ++i)
         merged.set (changes.getAllKeys()[i], changes.getAllValues()[i]);
@@ -255,16 +278,15 @@ bool AppSettings::State::mergeInto (const juce::File& target, const juce::String
     // Never write what the reader would refuse (too large, or a value crowded with the references the writer
     // makes of characters outside ASCII): the file keeps its keys and the changes stay in memory.
     if (static_cast<juce::int64> (text.getNumBytesAsUTF8()) > AppSettings::maxFileBytes || ! isPlainXml (text, settingsXmlBounds))
-        return true;
+        return Merge::settled;
 
     // A broken file that is still the one we read but can't be kept aside stays as it is, and the changes in memory.
     if ((status == FileStatus::unparseable || status == FileStatus::repaired)
         && (! asRead.has_value() || ! setAside (target, *asRead)))
-        return files::stampOf (target) == asRead;
+        return files::stampOf (target) == asRead ? Merge::settled : Merge::readAgain;
 
-    // A failed write leaves the old file; the values stay in memory for the rest of the session.
-    files::writeText (target, text);
-    return true;
+    // A failed write leaves the old file.
+    return files::writeText (target, text) ? Merge::settled : Merge::failed;
 }
 
 bool AppSettings::State::setAside (const juce::File& target, const files::FileStamp& asRead)
@@ -317,8 +339,12 @@ void AppSettings::Writer::retire (Writer* writer)
     writer->signalThreadShouldExit();
     writer->wake.signal();
     writer->notify();
-    const bool ended = writer->waitForThreadToExit (shutdownWaitMs);
-    writer->drain();
+
+    // What is still queued is the thread's to write: never written here, where a stalled disk would hang us.
+    const auto by = writer->retireBy.load();
+    const auto waitMs = by > 0.0 ? juce::jlimit (0.0, (double) shutdownWaitMs, by - juce::Time::getMillisecondCounterHiRes())
+                                 : (double) shutdownWaitMs;
+    const bool ended = writer->waitForThreadToExit (juce::roundToInt (waitMs));
 
     if (ended)
     {
@@ -351,7 +377,7 @@ AppSettings::Writer::Writer() : juce::Thread ("Keshware settings writer") {}
 // Reached only once the thread has ended (see retire), so juce::Thread's own stop never waits.
 AppSettings::Writer::~Writer() = default;
 
-void AppSettings::Writer::enqueue (std::weak_ptr<State> stateToFlush)
+void AppSettings::Writer::enqueue (std::shared_ptr<State> stateToFlush)
 {
     {
         const std::lock_guard guard (queueLock);
@@ -361,30 +387,86 @@ void AppSettings::Writer::enqueue (std::weak_ptr<State> stateToFlush)
     wake.signal();
 }
 
+std::shared_ptr<juce::WaitableEvent> AppSettings::Writer::flushSoon (std::shared_ptr<State> stateToFlush)
+{
+    auto flushed = std::make_shared<juce::WaitableEvent> (true);
+
+    {
+        const std::lock_guard guard (queueLock);
+        closing.push_back ({ std::move (stateToFlush), flushed });
+    }
+
+    wake.signal();
+    // Served within the pause for a burst, too.
+    notify();
+    return flushed;
+}
+
+void AppSettings::Writer::endBy (double millisecondCounter)
+{
+    retireBy = millisecondCounter;
+}
+
 void AppSettings::Writer::run()
 {
     while (! threadShouldExit())
     {
         wake.wait (500);
-        // A short pause lets a burst of changes go out as one write.
-        wait (30);
+
+        // A short pause lets a burst of changes go out as one write; a closing store's go out at once.
+        for (auto pauseEnd = juce::Time::getMillisecondCounterHiRes() + burstPauseMs;;)
+        {
+            const auto left = pauseEnd - juce::Time::getMillisecondCounterHiRes();
+
+            if (left <= 0.0 || threadShouldExit())
+                break;
+
+            wait (juce::jmax (1, juce::roundToInt (left)));
+            writeClosing();
+        }
+
         drain();
     }
+
+    // Whatever was queued until the last store let go.
+    drain();
 }
 
 void AppSettings::Writer::drain()
 {
-    std::vector<std::weak_ptr<State>> taken;
+    writeClosing();
+    std::vector<std::shared_ptr<State>> taken;
 
     {
         const std::lock_guard guard (queueLock);
         taken.swap (queue);
     }
 
-    // A State with nothing pending is skipped before its write lock, which a stuck flush may hold.
+    for (auto& state : taken)
+        flushIfPending (*state);
+}
+
+void AppSettings::Writer::writeClosing()
+{
+    std::vector<Closing> taken;
+
+    {
+        const std::lock_guard guard (queueLock);
+        taken.swap (closing);
+    }
+
     for (auto& entry : taken)
-        if (auto alive = entry.lock(); alive != nullptr && alive->hasPending())
-            flush (*alive);
+    {
+        flushIfPending (*entry.state);
+        entry.flushed->signal();
+    }
+}
+
+void AppSettings::Writer::flushIfPending (State& state)
+{
+    // Skipped before its write lock, which a stuck flush may hold.
+    if (state.hasPending())
+        flush (state);
 }
 
 void AppSettings::Writer::flush (State& state)

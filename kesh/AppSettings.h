@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -22,7 +23,9 @@ public:
     explicit AppSettings (const juce::String& productName);
     // Any settings file; lets tests stay out of the user's folders.
     explicit AppSettings (const juce::File& settingsFile);
-    // Writes pending changes at once, then lets go of the writer.
+    // Has the writer write pending changes at once and waits for that at most the writer's shutdown wait, then
+    // lets go of the writer. What a stalled disk still holds up is written by the writer's thread once the disk
+    // answers, or not at all: never half.
     ~AppSettings();
 
     AppSettings (const AppSettings&) = delete;
@@ -63,7 +66,8 @@ public:
     // one that another file or a change has replaced since is read and merged instead. A file that can't be
     // kept aside, that exists but can't be read, or that the user made read-only (its owner may not write it)
     // is never replaced, nor is a link that leads nowhere or to no plain file; and nothing is written that
-    // would be too large to read back: the file keeps its keys then, and the pairs stay in memory only.
+    // would be too large to read back: the file keeps its keys then, and the pairs stay in memory only. Pairs
+    // whose write failed (a full disk) wait for the next flush, unless a newer value was set meanwhile.
     void flush();
 
     void addPending (const juce::String& key, const juce::String& text);
@@ -77,9 +81,18 @@ protected:
     virtual bool setAside (const juce::File& target, const files::FileStamp& asRead);
 
 private:
-    // Reads the file once, merges the changes in and writes it; false when it must be read again, as another
-    // file or a change took the place of the broken one read.
-    bool mergeInto (const juce::File& target, const juce::StringPairArray& changes);
+    enum class Merge
+    {
+        settled,  // written, or left alone on purpose
+        failed,   // the write failed: the changes still wait
+        readAgain // another file or a change took the place of the broken one read
+    };
+
+    // False when the write failed.
+    bool write (const juce::StringPairArray& changes);
+    void putBack (const juce::StringPairArray& changes);
+    // Reads the file once, merges the changes in and writes it.
+    Merge mergeInto (const juce::File& target, const juce::StringPairArray& changes);
 
     std::mutex pendingLock;
     std::mutex writeLock;
@@ -90,22 +103,27 @@ private:
 class AppSettings::Writer : public juce::Thread
 {
 public:
-    // How long letting go of the last reference waits for the thread before writing on the calling thread.
+    // The longest closing a store or letting go of the writer waits for its thread.
     static constexpr int shutdownWaitMs = 2000;
 
     // The running writer, started when there is none yet.
     static std::shared_ptr<Writer> acquire();
 
-    // Starts the writer's thread and hands out its owner. Letting go of the last reference asks the thread
-    // to stop, waits up to shutdownWaitMs for it, then drains the queue on the calling thread, so a write
-    // stuck on a blocked disk can't hang the host and no queued key is lost. A thread that is still busy
-    // by then finishes on its own; its writer is deleted once it has ended.
+    // Starts the writer's thread and hands out its owner. Letting go of the last reference asks the thread to
+    // write what is queued and stop, and waits up to shutdownWaitMs for it (less when a closing store set an
+    // earlier end), so a write stuck on a blocked disk can't hang the host. A thread that is still busy by then
+    // finishes on its own, writing every queued key once the disk answers; its writer is deleted once it has ended.
     static std::shared_ptr<Writer> start (std::unique_ptr<Writer> writer);
 
     Writer();
     ~Writer() override;
 
-    void enqueue (std::weak_ptr<State> state);
+    // The queue keeps each State until it is written.
+    void enqueue (std::shared_ptr<State> state);
+    // Queued to be written at once, without the pause for a burst; the event is signalled once it is.
+    std::shared_ptr<juce::WaitableEvent> flushSoon (std::shared_ptr<State> state);
+    // Letting go of the last reference waits for the thread no later than this (a millisecond counter).
+    void endBy (double millisecondCounter);
     void run() override;
     void drain();
 
@@ -117,8 +135,21 @@ private:
     static void retire (Writer* writer);
     static void deleteEndedWriters();
 
+    static constexpr int burstPauseMs = 30;
+
+    struct Closing
+    {
+        std::shared_ptr<State> state;
+        std::shared_ptr<juce::WaitableEvent> flushed;
+    };
+
+    void writeClosing();
+    void flushIfPending (State& state);
+
     std::mutex queueLock;
-    std::vector<std::weak_ptr<State>> queue;
+    std::vector<std::shared_ptr<State>> queue;
+    std::vector<Closing> closing;
     juce::WaitableEvent wake { false };
+    std::atomic<double> retireBy { 0.0 };
 };
 } // namespace kesh

@@ -138,9 +138,10 @@ bool reserve (int fd, off_t size)
 }
 
 // Writes over a file's own bytes, for when no temporary file can stand in for it. Room for the new text is
-// reserved before an old byte is touched, the old bytes it covers are kept, and the file is cut to the new
-// length only once the new bytes are in; whatever fails, the old bytes go back where they were (which needs
-// no room the file didn't have). So the file holds either its old content or the new text.
+// reserved before an old byte is touched, and the whole old content is kept in memory. The old length and the
+// old bytes past the new text stay until the new bytes are on the disk; only then is the file cut to its new
+// length. Whatever fails, the old content goes back where it was (which needs no room the file didn't have),
+// so the file holds either its old content or the new text.
 bool overwrite (int fd, const juce::String& text, const detail::WriteHooks& hooks)
 {
     struct stat info {};
@@ -151,11 +152,12 @@ bool overwrite (int fd, const juce::String& text, const detail::WriteHooks& hook
     const auto* data = text.toRawUTF8();
     const auto size = text.getNumBytesAsUTF8();
     const off_t oldSize = info.st_size, newSize = static_cast<off_t> (size);
-    std::vector<char> covered (static_cast<size_t> (std::min (oldSize, newSize)));
+    std::vector<char> old (static_cast<size_t> (oldSize));
 
-    if (! readAt (fd, covered.data(), covered.size(), 0))
+    if (! readAt (fd, old.data(), old.size(), 0))
         return false;
 
+    const auto sync = [&] { return hooks.fsync ? hooks.fsync (fd) : (::fsync (fd) == 0 ? 0 : errno); };
     const auto backToOldLength = [&] {
         if (::fstat (fd, &info) == 0 && info.st_size != oldSize)
             (void) ::ftruncate (fd, oldSize);
@@ -169,12 +171,12 @@ bool overwrite (int fd, const juce::String& text, const detail::WriteHooks& hook
 
     const int error = hooks.writeInPlace ? hooks.writeInPlace (fd, data, size) : writeAt (fd, data, size, 0);
 
-    if (error == 0 && (newSize >= oldSize || ::ftruncate (fd, newSize) == 0) && ::fsync (fd) == 0)
+    if (error == 0 && sync() == 0 && (newSize >= oldSize || (::ftruncate (fd, newSize) == 0 && sync() == 0)))
         return true;
 
-    (void) writeAt (fd, covered.data(), covered.size(), 0);
+    (void) writeAt (fd, old.data(), old.size(), 0);
     backToOldLength();
-    (void) ::fsync (fd);
+    (void) sync();
     return false;
 }
 

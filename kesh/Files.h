@@ -86,6 +86,7 @@ struct WriteHooks
     std::function<int (const char* from, const char* to)> rename;                 // 0 on success, like ::rename
     std::function<int (const char* path, const juce::String& text)> writeTemporary; // 0 when written, else an errno
     std::function<int (int fd, const char* data, size_t size)> writeInPlace;         // the text over the target's start: 0 or an errno
+    std::function<int (int fd)> fsync;                                               // of the target written in place: 0 or an errno
 };
 
 bool writeText (const juce::File& file, const juce::String& text, const WriteHooks& hooks);

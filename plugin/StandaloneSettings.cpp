@@ -2,6 +2,8 @@
 
 #include "kesh/Files.h"
 
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace
@@ -64,11 +66,23 @@ bool valuesAreSafe (const juce::XmlElement& root)
 }
 } // namespace
 
-bool StandaloneSettings::isSafeToRead (const juce::File& file)
+namespace
 {
-    juce::String text;
+// How often a file that others keep replacing is checked again before it is left as it is.
+constexpr int checks = 4;
 
-    switch (kesh::files::readTextResult (file, text, maxFileBytes).status)
+// Whether JUCE may read the file; asChecked gets the stamp of what was checked, when something is there.
+bool checkedSafe (const juce::File& file, std::optional<kesh::files::FileStamp>& asChecked)
+{
+    // A link's own stamp: setting aside moves the link, and another Standalone's save replaces it.
+    asChecked = kesh::files::stampOf (file);
+    juce::String text;
+    const auto result = kesh::files::readTextResult (file, text, StandaloneSettings::maxFileBytes);
+
+    if (! file.isSymbolicLink() && result.stamp.has_value())
+        asChecked = result.stamp;
+
+    switch (result.status)
     {
         case kesh::files::ReadStatus::missing:
         case kesh::files::ReadStatus::blank:      return true;
@@ -77,13 +91,42 @@ bool StandaloneSettings::isSafeToRead (const juce::File& file)
         case kesh::files::ReadStatus::text:       break;
     }
 
-    const auto xml = kesh::parseXmlText (text, xmlBounds);
+    const auto xml = kesh::parseXmlText (text, StandaloneSettings::xmlBounds);
     return xml != nullptr && valuesAreSafe (*xml);
+}
+} // namespace
+
+bool StandaloneSettings::isSafeToRead (const juce::File& file)
+{
+    std::optional<kesh::files::FileStamp> asChecked;
+    return checkedSafe (file, asChecked);
 }
 
 bool StandaloneSettings::keepAsideIfUnsafe (const juce::File& file)
 {
-    return isSafeToRead (file) || kesh::files::keepAside (file, keptCopies);
+    return keepAsideIfUnsafe (file, [] {});
+}
+
+bool StandaloneSettings::keepAsideIfUnsafe (const juce::File& file, const std::function<void()>& beforeSettingAside)
+{
+    // Only the very file that was checked is set aside: one another Standalone saved since is checked anew.
+    for (int check = 0; check < checks; ++check)
+    {
+        std::optional<kesh::files::FileStamp> asChecked;
+
+        if (checkedSafe (file, asChecked))
+            return true;
+
+        beforeSettingAside();
+
+        if (asChecked.has_value() && kesh::files::keepAside (file, keptCopies, *asChecked))
+            return true;
+
+        if (kesh::files::stampOf (file) == asChecked)
+            return false;
+    }
+
+    return false;
 }
 
 std::unique_ptr<juce::PropertiesFile> StandaloneSettings::sessionOnly (const juce::PropertiesFile::Options& options)

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <memory>
 
 // JUCE's Standalone application keeps a settings file of its own (its window, audio device and last state) and
@@ -37,6 +38,10 @@ public:
 
     // Keeps the file aside when JUCE should not read it. True when what is at the path is safe to read afterwards.
     static bool keepAsideIfUnsafe (const juce::File& file);
+
+    // The same, running beforeSettingAside between the check and the set-aside: tests stand in there for another
+    // Standalone saving its file.
+    static bool keepAsideIfUnsafe (const juce::File& file, const std::function<void()>& beforeSettingAside);
 
     // Settings that read and write no file, for the application to use in place of its own when that file is unsafe
     // to read and can't be kept aside: it starts with its defaults and leaves the file as it is.

@@ -3,6 +3,7 @@
 #include "DroppedPrivileges.h"
 #include "ScratchFolder.h"
 #include "support/CrowdedXml.h"
+#include "support/FreezableDisk.h"
 #include "support/SmallDisk.h"
 #include "support/ThreadTime.h"
 
@@ -331,6 +332,123 @@ TEST_F (KeshAppSettings, FullDiskKeepsTheSettingsFileAsItWasAndTheChangeInMemory
     EXPECT_EQ (disk.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 }
 
+// Waits for the writer's thread to write the key, at most a few seconds.
+juce::String writtenValue (const juce::File& file, const juce::String& key)
+{
+    for (int i = 0; i < 300 && ! onDisk (file).containsKey (key); ++i)
+        juce::Thread::sleep (10);
+
+    return onDisk (file)[key];
+}
+
+// Changes made while the disk is full wait in memory; once there is room, the next write takes them along, be it
+// the next change's or the closing one's. A value set again meanwhile is written as last set.
+TEST_F (KeshAppSettings, ChangeMadeOnAFullDiskIsWrittenOnceThereIsRoomAgain)
+{
+    if (! SmallDisk::mayMountHere())
+        return;
+
+    for (const bool byClosing : { false, true })
+    {
+        SCOPED_TRACE (byClosing ? "written by closing the store" : "written with the next change");
+        SmallDisk disk (256);
+        const auto target = disk.file ("Tavrinel.settings");
+
+        {
+            AppSettings store (target);
+            store.set ("uiScale", 1.5);
+            ASSERT_EQ (writtenValue (target, "uiScale"), "1.5");
+            const auto before = bytesOf (target);
+            disk.fill();
+
+            store.set ("tooltips", true);
+            store.set ("lock.Oversampling", true);
+            // Each write tries for more than 150 ms before it gives up.
+            juce::Thread::sleep (100);
+            store.set ("lock.Oversampling", false);
+            juce::Thread::sleep (600);
+            ASSERT_EQ (bytesOf (target), before);
+
+            ASSERT_TRUE (disk.file ("filler").deleteFile());
+
+            if (! byClosing)
+            {
+                store.set ("lock.AutoGainComp", true);
+                EXPECT_EQ (writtenValue (target, "lock.AutoGainComp"), "1");
+                EXPECT_EQ (onDisk (target)["tooltips"], "1");
+                EXPECT_EQ (onDisk (target)["lock.Oversampling"], "0");
+            }
+        }
+
+        const auto saved = onDisk (target);
+        EXPECT_EQ (saved["uiScale"], "1.5");
+        EXPECT_EQ (saved["tooltips"], "1");
+        EXPECT_EQ (saved["lock.Oversampling"], "0");
+        EXPECT_EQ (saved.size(), byClosing ? 3 : 4);
+    }
+}
+
+// The settings folder on a disk that stops answering, as a frozen file system does: closing a store with a change
+// waiting returns within the writer's shutdown wait, however long the disk stays stalled, and the change is
+// written whole by the writer's thread once the disk answers again.
+TEST_F (KeshAppSettings, ClosingOnAStalledDiskReturnsInTimeAndTheChangeFollowsOnceItAnswers)
+{
+    if (! SmallDisk::mayMountHere())
+        return;
+
+    std::optional<FreezableDisk> disk;
+
+    try
+    {
+        disk.emplace();
+    }
+    catch (const std::exception& refused)
+    {
+        GTEST_SKIP() << refused.what();
+    }
+
+    const auto target = disk->file ("Tavrinel.settings");
+    auto first = std::make_unique<AppSettings> (target);
+    auto second = std::make_unique<AppSettings> (target);
+    first->set ("uiScale", 1.5);
+    ASSERT_EQ (writtenValue (target, "uiScale"), "1.5");
+    const auto before = bytesOf (target);
+
+    try
+    {
+        disk->freeze();
+    }
+    catch (const std::exception& refused)
+    {
+        GTEST_SKIP() << refused.what();
+    }
+
+    // The writer's thread takes the first change and stalls in the file system; the second store's waits behind it.
+    first->set ("tooltips", false);
+    juce::Thread::sleep (100);
+    second->set ("lock.Oversampling", true);
+
+    const auto msToClose = [] (std::unique_ptr<AppSettings>& store) {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        store.reset();
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    };
+
+    // The second store, and the first, which holds the last reference to the writer.
+    const auto secondMs = msToClose (second);
+    const auto firstMs = msToClose (first);
+    EXPECT_LT (secondMs, AppSettings::Writer::shutdownWaitMs + 300);
+    EXPECT_LT (firstMs, AppSettings::Writer::shutdownWaitMs + 300);
+    EXPECT_EQ (bytesOf (target), before);
+
+    disk->thaw();
+    EXPECT_EQ (writtenValue (target, "lock.Oversampling"), "1");
+    const auto saved = onDisk (target);
+    EXPECT_EQ (saved["uiScale"], "1.5");
+    EXPECT_EQ (saved["tooltips"], "0");
+    EXPECT_EQ (disk->file ("Tavrinel.settings").getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
 // A writer whose first flush hangs until the test lets it go, as a write to a blocked disk would.
 class StuckWriter : public AppSettings::Writer
 {
@@ -411,7 +529,7 @@ TEST_F (KeshAppSettings, WriterStuckOnADiskIsLeftBehindAfterTwoSecondsAndNoKeyIs
     writer->enqueue (stuck);
     ASSERT_TRUE (gate->entered.wait (5000));
 
-    // Queued while the thread hangs: only the closing thread can still write it.
+    // Queued while the thread hangs: the closing thread leaves it to the writer, as the disk may hang it too.
     queued->addPending ("b", "2");
     writer->enqueue (queued);
 
@@ -421,14 +539,15 @@ TEST_F (KeshAppSettings, WriterStuckOnADiskIsLeftBehindAfterTwoSecondsAndNoKeyIs
 
     EXPECT_GE (took, AppSettings::Writer::shutdownWaitMs - 50);
     EXPECT_LT (took, AppSettings::Writer::shutdownWaitMs + 1500);
-    EXPECT_EQ (onDisk (queuedFile)["b"], "2");
+    EXPECT_FALSE (queuedFile.exists());
     EXPECT_FALSE (stuckFile.exists());
 
-    // Once the disk comes back, the left-behind thread finishes its write.
+    // Once the disk comes back, the left-behind thread finishes its write and the queued one.
     gate->release.signal();
-    for (int i = 0; i < 200 && ! stuckFile.existsAsFile(); ++i)
+    for (int i = 0; i < 200 && ! queuedFile.existsAsFile(); ++i)
         juce::Thread::sleep (10);
     EXPECT_EQ (onDisk (stuckFile)["a"], "1");
+    EXPECT_EQ (onDisk (queuedFile)["b"], "2");
 
     // A writer that ends in time is let go at once, and stores keep working with a fresh one.
     const auto closeStart = juce::Time::getMillisecondCounterHiRes();

@@ -364,6 +364,58 @@ TEST (KeshFiles, WriteThatRunsOutOfRoomLeavesTheOldBytes)
     }
 }
 
+// The temporary route refused, and the disk failing to make the text in place durable (EIO, or a full disk or quota
+// reported only at write-back, as network and copy-on-write file systems do): every old byte and the old length
+// come back, also when the text was shorter and the file already cut to it.
+TEST (KeshFiles, InPlaceWriteThatCannotBeMadeDurableLeavesTheOldFile)
+{
+    struct Case
+    {
+        const char* name;
+        int newBytes;
+        int failingSync; // which sync of an attempt fails: 1 after the text, 2 after cutting to its length; 0 none
+        int error;
+    };
+
+    constexpr int oldBytes = 1200;
+    const std::vector<Case> cases {
+        { "shorter, the text not durable", 3, 1, EIO },
+        { "shorter, the text not durable, no room at write-back", 3, 1, ENOSPC },
+        { "shorter, the cut not durable", 3, 2, EIO },
+        { "shorter, over quota at write-back of the cut", 700, 2, EDQUOT },
+        { "of the same length", oldBytes, 1, EIO },
+        { "longer", 3000, 1, ENOSPC },
+        { "shorter, nothing fails", 3, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder scratch;
+        const auto file = scratch.file ("target");
+        std::string old;
+
+        for (int i = 0; i < oldBytes; ++i)
+            old += (char) ('A' + i % 26);
+
+        writeBytes (file, old);
+
+        int syncs = 0;
+        files::detail::WriteHooks hooks;
+        hooks.writeTemporary = [] (const char*, const juce::String&) { return EIO; };
+        hooks.writeInPlace = [&] (int fd, const char* data, size_t size) {
+            syncs = 0;
+            return ::pwrite (fd, data, size, 0) == (ssize_t) size ? 0 : errno;
+        };
+        hooks.fsync = [&] (int fd) { return ++syncs == c.failingSync ? c.error : (::fsync (fd) == 0 ? 0 : errno); };
+
+        const auto text = juce::String::repeatedString ("n", c.newBytes);
+        EXPECT_EQ (files::detail::writeText (file, text, hooks), c.failingSync == 0);
+        EXPECT_EQ (plainRead (file), c.failingSync == 0 ? text.toStdString() : old);
+        EXPECT_EQ (scratch.names(), juce::StringArray ("target"));
+    }
+}
+
 // What happens to the target just after our rename lands, once; the write must never go back to the target in place.
 TEST (KeshFiles, RaceLostAfterTheRenameIsNeverMendedInPlace)
 {

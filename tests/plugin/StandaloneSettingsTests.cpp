@@ -8,6 +8,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 
 namespace
@@ -169,6 +170,52 @@ TEST (StandaloneSettings, FileThatCannotBeKeptAsideIsNeitherReadNorWritten)
         EXPECT_EQ (after.st_size, before.st_size);
         EXPECT_EQ (after.st_mtim.tv_sec, before.st_mtim.tv_sec);
         EXPECT_EQ (after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    }
+}
+// Another Standalone saves its file between our check and the set-aside: only the very file that was checked
+// goes to ".bad"; whatever took its place is checked again.
+TEST (StandaloneSettings, FileSavedByAnotherStandaloneMeanwhileIsNotSetAside)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> meanwhile;
+        bool stays;        // the file there afterwards is the one saved meanwhile
+        const char* aside; // in ".bad" afterwards; nullptr: nothing set aside
+    };
+
+    const Case cases[] = {
+        { "another Standalone saved its own file over it", writeAsTheStandaloneDoes, true, nullptr },
+        { "another unsafe file took its place", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("PROP\x03")); }, false, "PROP\x03" },
+        { "changed in place, still unsafe", [] (const juce::File& f) { ASSERT_TRUE (f.appendText (" more")); }, false, "PROP\x01 more" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder folder;
+        const auto file = folder.file ("Tavrinel.settings");
+        ASSERT_TRUE (file.replaceWithText ("PROP\x01"));
+        bool acted = false;
+
+        EXPECT_TRUE (StandaloneSettings::keepAsideIfUnsafe (file, [&] {
+            if (! std::exchange (acted, true))
+                c.meanwhile (file);
+        }));
+
+        EXPECT_TRUE (acted);
+        EXPECT_TRUE (StandaloneSettings::isSafeToRead (file));
+
+        if (c.stays)
+        {
+            EXPECT_EQ (folder.names().joinIntoString (" "), "Tavrinel.settings");
+            EXPECT_TRUE (file.loadFileAsString().contains ("\"windowX\" val=\"283\""));
+        }
+        else
+        {
+            EXPECT_EQ (folder.names().joinIntoString (" "), "Tavrinel.settings.bad");
+            EXPECT_EQ (folder.file ("Tavrinel.settings.bad").loadFileAsString(), c.aside);
+        }
     }
 }
 } // namespace
