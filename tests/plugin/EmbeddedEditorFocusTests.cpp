@@ -3,6 +3,7 @@
 // the window manager focuses the host's window on every click. Real pointer and key events; the message loop runs
 // between them. Run through under_window_manager.sh, which starts openbox on the (virtual) display.
 #include "EditorRig.h"
+#include "kesh/ui/FileDialogNames.h"
 #include "plugin/ParameterIds.h"
 #include "support/FakeInput.h"
 #include "support/ForeignWindow.h"
@@ -118,5 +119,44 @@ TEST_F (EmbeddedEditor, ATypedValueIsTakenInEveryBox)
         if (! closed)
             box.hideEditor (true);
     }
+}
+
+// The save dialog opens with its name field ready: a name typed right after it opens goes into the field. Clicked
+// into and typed over, the field takes the name that Return saves under.
+TEST_F (EmbeddedEditor, TheSaveDialogsNameFieldTakesTheKeysFromTheStart)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a desktop dialog would be shown, not JUCE's own";
+
+    // The user works in the editor first: the host's window has the focus.
+    pointAt (editor().body.amountBox);
+    input.click();
+    runFor (300);
+
+    editor().showPresets();
+    const auto save = editor().presetBrowser.actions.getReference (0).callback;
+    editor().presetBrowser.close();
+    save();
+    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_TRUE (waitFor ([dialog] { return dialog->isShowing() && dialog->getPeer() != nullptr && dialog->getPeer()->isFocused(); }))
+        << "the window manager did not give the dialog the keyboard";
+
+    auto& field = *kesh::ui::nameFieldOf (*dialog);
+    input.type ("Fresh");
+    EXPECT_TRUE (waitFor ([&] { return field.getText() == "Fresh"; }, 1500))
+        << "the name field reads '" << field.getText() << "'; the keys went to " << focusedName();
+
+    input.moveTo (juce::Desktop::getInstance().getDisplays().logicalToPhysical (field.getScreenBounds().getCentre()));
+    runFor (100);
+    input.click();
+    runFor (100);
+    input.key ("a", true);
+    input.type ("Fresh Take");
+    input.key ("Return");
+    EXPECT_TRUE (waitFor ([&] { return rig.presetFolder().getChildFile ("Fresh Take.keshpr").existsAsFile(); }, 1500))
+        << "the name field reads '" << field.getText() << "'";
+
+    editor().chooser.reset();
 }
 } // namespace
