@@ -22,4 +22,5 @@ if ! wm_runs; then
   for _ in $(seq 100); do wm_runs && break; sleep 0.1; done
   wm_runs || { echo "openbox did not start: $(cat "$config/openbox.log")" >&2; exit 1; }
 fi
-"$@"
+# Ended before ctest's own limit, so that the window manager never outlives the run on a shared display.
+timeout -k 5 100 "$@"
