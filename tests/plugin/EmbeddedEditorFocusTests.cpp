@@ -121,6 +121,32 @@ TEST_F (EmbeddedEditor, ATypedValueIsTakenInEveryBox)
     }
 }
 
+// Typing, then a click into another application's window: the box takes what was typed, as a lost focus does, and
+// the other window keeps the keyboard.
+TEST_F (EmbeddedEditor, AClickIntoAnotherWindowEndsTypingAndKeepsTheKeyboard)
+{
+    test::ForeignWindow other ({900, 80, 300, 200}, "Another application");
+    ASSERT_TRUE (waitFor ([&] { return other.isViewable(); }));
+
+    auto& box = editor().body.amountBox;
+    pointAt (box);
+    input.click();
+    runFor (60);
+    input.click();
+    ASSERT_TRUE (waitFor ([&] { return box.isBeingEdited(); }));
+    runFor (300);
+    input.type ("55");
+    runFor (100);
+
+    input.moveTo (other.screenPosition() + juce::Point<int>{150, 100});
+    runFor (100);
+    input.click();
+    EXPECT_TRUE (waitFor ([&] { return ! box.isBeingEdited(); }, 1500));
+    EXPECT_FLOAT_EQ (rig.raw (ParameterIds::amount), 55.0f);
+    runFor (500);
+    EXPECT_TRUE (other.hasFocus()) << "the editor took the keyboard back; it is with " << focusedName();
+}
+
 // The save dialog opens with its name field ready: a name typed right after it opens goes into the field. Clicked
 // into and typed over, the field takes the name that Return saves under.
 TEST_F (EmbeddedEditor, TheSaveDialogsNameFieldTakesTheKeysFromTheStart)

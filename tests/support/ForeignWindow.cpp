@@ -57,6 +57,15 @@ bool ForeignWindow::isViewable() const
     return display != nullptr && XGetWindowAttributes (x (display), window, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
+bool ForeignWindow::hasFocus() const
+{
+    Window focused = 0;
+    int revert = 0;
+    if (display != nullptr)
+        XGetInputFocus (x (display), &focused, &revert);
+    return display != nullptr && focused == window;
+}
+
 juce::Point<int> ForeignWindow::screenPosition() const
 {
     int x = 0, y = 0;

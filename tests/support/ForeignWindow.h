@@ -20,6 +20,9 @@ public:
     // Whether the window is shown on the screen (a window manager maps it once it has framed it).
     bool isViewable() const;
 
+    // Whether it has the keyboard focus of the display.
+    bool hasFocus() const;
+
     // Where its top-left corner is on the screen, in physical pixels.
     juce::Point<int> screenPosition() const;
 
