@@ -94,7 +94,10 @@ void TavrinelEditor::launchSaveDialog()
 
     // JUCE's own dialog (no platform dialog here) would take a name of blanks.
     if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+    {
         kesh::ui::acceptOnlyNames (*dialog, [] (const juce::File& chosen) { return TavrinelProcessor::namesAPreset (chosen); });
+        kesh::ui::typeNameFirst (*dialog);
+    }
 }
 
 void TavrinelEditor::launchOpenDialog()

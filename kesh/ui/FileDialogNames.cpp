@@ -31,6 +31,18 @@ juce::TextEditor* nameFieldOf (juce::FileChooserDialogBox& dialog)
                               : findInside<juce::TextEditor> (*browser, [browser] (auto& t) { return t.getParentComponent() == browser; });
 }
 
+void typeNameFirst (juce::FileChooserDialogBox& dialog)
+{
+    auto* nameField = nameFieldOf (dialog);
+    if (nameField == nullptr)
+        return;
+    // A window manager gives the dialog's window the keyboard once it shows it, and JUCE hands it on to the first
+    // component of the window that wants it: the dialog itself, which does nothing with keys. The field comes first.
+    dialog.setWantsKeyboardFocus (false);
+    nameField->setExplicitFocusOrder (1);
+    nameField->grabKeyboardFocus();
+}
+
 juce::TextButton* actionButtonOf (juce::FileChooserDialogBox& dialog)
 {
     auto* browser = browserOf (dialog);

@@ -15,7 +15,10 @@ ValueBox::ValueBox()
     setTooltip ("Double-click to type a value");
 }
 
-ValueBox::~ValueBox() = default;
+ValueBox::~ValueBox()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
 
 juce::Rectangle<int> ValueBox::textArea (int width, int height) noexcept
 {
@@ -28,6 +31,41 @@ juce::TextEditor* ValueBox::createEditorComponent()
     ed->setJustification (getJustificationType());
     ed->setIndents (2, 0); // even margins (the editor keeps 2 pixels on the right), so centring is true
     return ed;
+}
+
+void ValueBox::editorShown (juce::TextEditor* textEditor)
+{
+    juce::Label::editorShown (textEditor);
+    editorHoldsFocus = textEditor->hasKeyboardFocus (false);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+void ValueBox::editorAboutToBeHidden (juce::TextEditor* textEditor)
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    editorHoldsFocus = false;
+    juce::Label::editorAboutToBeHidden (textEditor);
+}
+
+void ValueBox::focusOfChildComponentChanged (FocusChangeType cause)
+{
+    // Every focus change the text editor is told about passes here; a focus handed back late does not.
+    if (auto* textEditor = getCurrentTextEditor())
+        editorHoldsFocus = textEditor->hasKeyboardFocus (false);
+    juce::Label::focusOfChildComponentChanged (cause);
+}
+
+void ValueBox::globalFocusChanged (juce::Component*)
+{
+    auto* textEditor = getCurrentTextEditor();
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    // Only a focus that landed in this window while it has the keyboard: one given to another window is told to
+    // the text editor, and a window that lost the keyboard since must not take it from the one that has it now.
+    const auto* window = getTopLevelComponent();
+    const bool inThisWindow =
+        focused != nullptr && (focused == window || window->isParentOf (focused)) && getPeer() != nullptr && getPeer()->isFocused();
+    if (textEditor != nullptr && editorHoldsFocus && focused != textEditor && inThisWindow)
+        textEditor->grabKeyboardFocus();
 }
 
 void ValueBox::paint (juce::Graphics& g)
