@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <map>
 #include <thread>
 #include <vector>
@@ -514,5 +515,102 @@ TEST (EditorClosedMidGesture, EndsEveryGestureItBegan)
         p.setValueNotifyingHost (p.getValue() < 0.5f ? 0.9f : 0.1f);
         EXPECT_FALSE (rig.processor.undoManager.canUndo()) << "the host's value went into the undo history";
     }
+}
+
+// A host's thread that sets a parameter right after the editor did, before the store has read the new value: the
+// moment where a host's automation lands in the middle of the user's change, made to come on every move it is armed
+// for. The host's thread then tells the listeners, as a wrapper does, once the editor's change is through.
+class HostRightAfterTheEditor final : private juce::AudioProcessorParameter::Listener
+{
+public:
+    HostRightAfterTheEditor (juce::RangedAudioParameter& p, float hostValue) : param (p), value (p.convertTo0to1 (hostValue))
+    {
+        param.addListener (this);
+    }
+
+    ~HostRightAfterTheEditor() override
+    {
+        for (auto& t : threads)
+            t.join();
+        param.removeListener (this);
+    }
+
+    // The next change the message thread makes is followed by the host's.
+    void arm() { armed = true; }
+
+private:
+    void parameterValueChanged (int, float) override
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread() || ! armed)
+            return;
+        armed = false;
+
+        std::promise<void> set;
+        auto done = set.get_future();
+        threads.emplace_back ([this, set = std::move (set)]() mutable
+        {
+            param.setValue (value);
+            set.set_value();
+            param.sendValueChangedMessageToListeners (value);
+        });
+        done.wait();
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::RangedAudioParameter& param;
+    const float value;
+    bool armed = false;
+    std::vector<std::thread> threads;
+};
+
+// The user drags the amount knob again and again while the host automates the same parameter from its thread. Each
+// drag is one undo step that holds the value the editor set, whatever the host set meanwhile: redone, it brings
+// back the value the drag ended at.
+TEST (EditorUndoRecording, StepsHoldTheEditorsValuesWhileTheHostAutomatesTheSameParameter)
+{
+    EditorRig rig;
+    auto& amountParam = rig.param (ids::amount);
+    rig.setReal (ids::amount, 20.0f);
+    auto& editor = rig.openEditor();
+    auto& slider = editor.body.amountKnob.slider;
+    rig.processor.undoManager.clearUndoHistory();
+
+    constexpr float hostsValue = 97.0f; // no drag below ends there
+    std::vector<float> ends;
+    {
+        HostRightAfterTheEditor host (amountParam, hostsValue);
+        const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
+        const auto from = slider.getLocalBounds().getCentre().toFloat();
+        for (int drag = 0; drag < 10; ++drag)
+        {
+            // Up and down in turn, from wherever the host left the knob.
+            test::runFor (20);
+            const float direction = drag % 2 == 0 ? -1.0f : 1.0f;
+            slider.mouseDown (test::mouseAt (slider, from, left));
+            for (int i = 1; i <= 4; ++i)
+            {
+                host.arm();
+                slider.mouseDrag (test::mouseAt (slider, from + juce::Point<float> (0.0f, direction * 10.0f * (float) i), left, from));
+            }
+            ends.push_back (amountParam.convertFrom0to1 (amountParam.convertTo0to1 ((float) slider.getValue())));
+            slider.mouseUp (test::mouseAt (slider, from, left, from));
+        }
+    }
+    rig.settle (100);
+
+    auto& history = rig.processor.undoManager;
+    ASSERT_EQ (history.getUndoDescriptions().size(), (int) ends.size());
+    while (history.canUndo())
+        history.undo();
+    int hostsSteps = 0;
+    for (size_t i = 0; i < ends.size(); ++i)
+    {
+        history.redo();
+        const float redone = rig.raw (ids::amount);
+        hostsSteps += redone == hostsValue ? 1 : 0;
+        EXPECT_FLOAT_EQ (redone, ends[i]) << "drag " << i + 1;
+    }
+    EXPECT_EQ (hostsSteps, 0) << "steps holding the host's value";
 }
 } // namespace
