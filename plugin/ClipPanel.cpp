@@ -47,6 +47,8 @@ ClipPanel::ClipPanel (juce::AudioProcessorValueTreeState& state)
 
 ClipPanel::~ClipPanel()
 {
+    // A drag still held ends its gesture while the attachment, which goes before the slider, still listens.
+    softnessSlider.endDrag();
     parameters.removeParameterListener (ParameterIds::clipMode, this);
     parameters.removeParameterListener (ParameterIds::clipKnee, this);
     cancelPendingUpdate();

@@ -101,6 +101,7 @@ private:
     bool readPreset (const juce::File& file, const SealedPreset& sealedForm);
     void rememberPresetBaseline (const juce::String& name);
     void applyStoreValues (const juce::ValueTree& stored);
+    void historyEndsHere();
     void storeChanged();
     void syncStoreTree();
     juce::ValueTree storeCopy (const std::optional<juce::String>& name) const;

@@ -239,15 +239,22 @@ bool TavrinelProcessor::restoreCurrentForm (const char* data, std::size_t size)
     if (stored.isValid())
     {
         applyStoreValues (stored);
-        {
-            // Only now: the history's clearing must come after the values it must not hold.
-            const juce::ScopedLock lock (stateLock);
-            historyOutdated = true;
-        }
-        storeChanged();
+        historyEndsHere();
     }
 
     return true;
+}
+
+void TavrinelProcessor::historyEndsHere()
+{
+    // Only after the restored values are set: the history's clearing must come after the values it must not
+    // hold. An undo step from before a restore would bring back what the restore replaced (a slot switch
+    // would undo into the slots the host's state just took away).
+    {
+        const juce::ScopedLock lock (stateLock);
+        historyOutdated = true;
+    }
+    storeChanged();
 }
 
 void TavrinelProcessor::applyStoreValues (const juce::ValueTree& stored)
@@ -373,6 +380,7 @@ bool TavrinelProcessor::restoreV1 (const void* data, int sizeInBytes)
     if (auto* param = apvts.getParameter (ParameterIds::oversampling))
         setNotifyingHost (*param, (float) oversampling);
 
+    historyEndsHere();
     return true;
 }
 

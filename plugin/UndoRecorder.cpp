@@ -46,17 +46,17 @@ void UndoRecorder::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor
         gestureThread[(size_t) index] = nullptr;
 }
 
-void UndoRecorder::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)
+void UndoRecorder::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
 {
     // Any thread, the audio thread included: one atomic load and a comparison of thread ids.
     if (index < 0 || (size_t) index >= gestureThread.size()
         || gestureThread[(size_t) index].load (std::memory_order_relaxed) != juce::Thread::getCurrentThreadId())
         return;
 
-    record (index);
+    record (index, newValue);
 }
 
-void UndoRecorder::record (int index)
+void UndoRecorder::record (int index, float newValue)
 {
     // Undo and redo set parameters through the tree, which already holds their values.
     if (history.isPerformingUndoRedo())
@@ -66,9 +66,10 @@ void UndoRecorder::record (int index)
     if (param == nullptr)
         return;
 
-    // The store has already taken the new value (its own listener comes first), so writing it into the tree
-    // changes no parameter.
+    // The value this thread set, in the units the store keeps: the store's own copy may already hold what a
+    // host's thread set since, which the step must not take for the user's. Should the host have moved the
+    // parameter meanwhile, the tree sets it back to the value the control shows.
     auto entry = store.state.getChildWithProperty (idProperty, param->getParameterID());
     if (entry.isValid())
-        entry.setProperty (valueProperty, store.getRawParameterValue (param->getParameterID())->load(), &history);
+        entry.setProperty (valueProperty, param->convertFrom0to1 (newValue), &history);
 }

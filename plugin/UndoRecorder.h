@@ -23,7 +23,7 @@ private:
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
 
-    void record (int index);
+    void record (int index, float newValue);
 
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& store;

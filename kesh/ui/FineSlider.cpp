@@ -68,6 +68,29 @@ void FineSlider::mouseUp (const juce::MouseEvent& e)
     juce::Slider::mouseUp (e);
 }
 
+void FineSlider::endDrag()
+{
+    if (openDrags == 0)
+        return;
+
+    // Only a press holds a drag open across events; the standard release lets it go, wherever the pointer is.
+    const auto now = juce::Time::getCurrentTime();
+    mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), lastDragPosition, {},
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                               juce::MouseInputSource::defaultTiltY, this, this, now, lastDragPosition, now, 1, false));
+}
+
+void FineSlider::startedDragging()
+{
+    ++openDrags;
+}
+
+void FineSlider::stoppedDragging()
+{
+    --openDrags;
+}
+
 void FineSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     stampInteraction();

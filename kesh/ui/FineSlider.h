@@ -19,6 +19,12 @@ public:
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
+    // Ends a drag that no release will end, as the release would: its listeners (a parameter attachment among
+    // them) see the drag end. The owner of an attachment calls this before it lets go of the attachment, since
+    // the slider may go while the button is still held (a host closing the window mid-drag) and JUCE's
+    // attachment ends no gesture when it is destroyed.
+    void endDrag();
+
     // What the gesture the slider is starting comes from, so an owner can group gestures (a whole wheel
     // scroll, a double-click with its presses) into one undo step. Set only while the slider handles the
     // event; `other` covers every remaining route (accessibility, a value set by code).
@@ -51,8 +57,12 @@ public:
     static constexpr int minimumLinearTravel = 40;
 
 private:
+    void startedDragging() override;
+    void stoppedDragging() override;
     void stampInteraction() noexcept;
     void beginTouch (Touch kind, const juce::MouseEvent& e) noexcept;
+
+    int openDrags = 0; // drags begun and not yet ended (a wheel notch inside a mouse drag is a second one)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FineSlider)
 };

@@ -55,7 +55,8 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
 
 Knob::~Knob()
 {
-    // The attachment lets go of the slider before the slider goes.
+    // A drag still held ends its gesture first; then the attachment lets go of the slider before the slider goes.
+    slider.endDrag();
     attachment.reset();
 }
 

@@ -2,12 +2,15 @@
 // leaves it, tooltips, real wheel events and their undo steps, and opening, resizing and closing the window.
 // Run under a virtual display.
 #include "EditorRig.h"
+#include "GestureWatch.h"
 #include "WindowedEditor.h"
 #include "plugin/ParameterIds.h"
 #include "support/FakeInput.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -168,6 +171,70 @@ TEST_F (EditorOnDisplay, AWheelScrollIsOneUndoStep)
     editor.undoStep (false);
     EXPECT_FLOAT_EQ (amount(), 30.0f);
     EXPECT_FALSE (undo.canUndo());
+}
+
+// The user drags the main knob with the mouse and the host closes the editor while the button is still held: the
+// release never reaches the knob. The gesture the drag began ends all the same (the host sees it end), so what the
+// host's own controls set afterwards on the message thread is no undo step, and the next gesture's step starts from
+// the value the host left.
+TEST_F (EditorOnDisplay, AnEditorClosedUnderAHeldButtonEndsTheDragsGesture)
+{
+    test::FakeInput pointer;
+    if (! pointer.available())
+        GTEST_SKIP() << "no test extension on the display";
+
+    EditorRig rig;
+    auto& amount = rig.param (ParameterIds::amount);
+    rig.setReal (ParameterIds::amount, 30.0f);
+    test::GestureWatch host (rig.processor);
+    auto& undo = rig.processor.undoManager;
+    const auto steps = [&] { return undo.getUndoDescriptions().size(); };
+    {
+        WindowedEditor window (rig, WindowedEditor::Holder::wrapper);
+        undo.clearUndoHistory();
+        const auto& knob = window.editor.body.amountKnob.slider;
+        const auto centre = juce::Desktop::getInstance().getDisplays().logicalToPhysical (knob.getScreenBounds().getCentre());
+        pointer.moveTo (centre);
+        runFor (100);
+        pointer.press();
+        for (int i = 1; i <= 5; ++i)
+        {
+            runFor (40);
+            pointer.moveTo (centre - juce::Point<int> (0, 8 * i));
+        }
+        ASSERT_TRUE (waitFor ([&] { return rig.raw (ParameterIds::amount) > 35.0f; })) << "the drag moves the amount";
+        ASSERT_EQ (host.openOn (amount), 1) << "the drag holds its gesture";
+
+        rig.closeEditor();
+        EXPECT_EQ (host.openInAll(), 0) << "the host saw the gesture end";
+
+        // The release goes to the host's window, which holds the pointer since the press.
+        pointer.release();
+        runFor (100);
+    }
+    const float dragged = rig.raw (ParameterIds::amount);
+    EXPECT_EQ (steps(), 1) << "the drag";
+
+    // The host's own control, set on the message thread without a gesture.
+    rig.setReal (ParameterIds::amount, 77.0f);
+    EXPECT_EQ (steps(), 1);
+    auto& editor = rig.openEditor();
+    editor.undoStep (false);
+    EXPECT_FLOAT_EQ (rig.raw (ParameterIds::amount), 30.0f);
+    editor.undoStep (true);
+    EXPECT_FLOAT_EQ (rig.raw (ParameterIds::amount), dragged) << "the drag's step holds the drag, not the host's value";
+
+    // The host's automation from its own thread, then the user's next gesture.
+    std::thread ([&] { rig.setReal (ParameterIds::amount, 64.0f); }).join();
+    auto& knob = editor.body.amountKnob.slider;
+    {
+        const juce::Slider::ScopedDragNotification drag (knob);
+        knob.setValue (55.0f, juce::sendNotificationSync);
+    }
+    EXPECT_EQ (steps(), 2);
+    editor.undoStep (false);
+    EXPECT_FLOAT_EQ (rig.raw (ParameterIds::amount), 64.0f) << "the step starts from the value the host left";
+    EXPECT_EQ (host.openInAll(), 0);
 }
 
 // Typing into a value box ends with Return or Escape; a click on Undo or Redo leaves that button disabled. Either

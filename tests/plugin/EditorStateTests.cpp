@@ -1,5 +1,6 @@
 // The editor's refresh and timer, presets and A/B compare, and its settings rows.
 #include "EditorRig.h"
+#include "LegacyBlob.h"
 #include "support/MessageLoop.h"
 #include "support/SyntheticMouse.h"
 #include "support/TextPicture.h"
@@ -372,9 +373,10 @@ TEST (EditorAB, SwitchingSwapsSlotsAndAlwaysClearsThePeakHolds)
 }
 
 // A/B compare with undo, through the editor's own actions: a click on the switch, the amount knob, Copy, a preset
-// and Ctrl+Z / Ctrl+Shift+Z. Whatever is undone or redone, each side keeps its own setting: the side lit shows its
-// values, and the other side holds what it held at that point.
-enum class ABAct { clickSwitch, knobTo81, copy, loadPreset, undo, redo };
+// and Ctrl+Z / Ctrl+Shift+Z, and the host restoring a state in either form. Whatever is undone or redone, each side
+// keeps its own setting: the side lit shows its values, and the other side holds what it held at that point. No
+// undo reaches back across a restore.
+enum class ABAct { clickSwitch, knobTo81, copy, loadPreset, undo, redo, restoreOlderForm, restoreCurrentForm };
 
 // An act and what follows it: the side lit, the amount shown and the amount the other side holds.
 struct ABStep
@@ -396,6 +398,24 @@ void clickABSwitch (TavrinelEditor& editor)
     editor.body.abSwitch.mouseDown (test::mouseAt (editor.body.abSwitch, 5.0f, 5.0f));
 }
 
+// A host's state with B current at an amount of 20 and A holding 10, in the older or the current form.
+juce::MemoryBlock hostState (ABAct form)
+{
+    if (form == ABAct::restoreOlderForm)
+    {
+        const auto bytes = test::LegacyBlob().bytes();
+        return { bytes.data(), bytes.size() };
+    }
+    TavrinelProcessor source;
+    auto& amount = *source.apvts.getParameter (ids::amount);
+    amount.setValueNotifyingHost (amount.convertTo0to1 (10.0f));
+    source.switchSlot (true);
+    amount.setValueNotifyingHost (amount.convertTo0to1 (20.0f));
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    return state;
+}
+
 void perform (TavrinelEditor& editor, ABAct act)
 {
     const auto command = juce::ModifierKeys::commandModifier;
@@ -407,6 +427,13 @@ void perform (TavrinelEditor& editor, ABAct act)
         case ABAct::loadPreset: editor.stepPreset (1); break;
         case ABAct::undo: editor.keyPressed (juce::KeyPress ('z', command, 0)); break;
         case ABAct::redo: editor.keyPressed (juce::KeyPress ('z', command | juce::ModifierKeys::shiftModifier, 0)); break;
+        case ABAct::restoreOlderForm:
+        case ABAct::restoreCurrentForm:
+        {
+            const auto state = hostState (act);
+            editor.processorRef.setStateInformation (state.getData(), (int) state.getSize());
+            break;
+        }
     }
 }
 
@@ -430,6 +457,12 @@ TEST (EditorAB, UndoAndRedoKeepEachSidesSettingOnItsSide)
           { { clickSwitch, true, 72, 21 }, { copy, true, 72, 72 }, { undo, true, 72, 21 }, { undo, false, 21, 72 } } },
         { "a switch, a preset, then undos",
           { { clickSwitch, true, 72, 21 }, { loadPreset, true, 40, 21 }, { undo, true, 72, 21 }, { undo, false, 21, 72 } } },
+        { "a switch, a restore of the older form, then undos and redos",
+          { { clickSwitch, true, 72, 21 }, { restoreOlderForm, true, 20, 10 }, { undo, true, 20, 10 }, { redo, true, 20, 10 },
+            { knobTo81, true, 81, 10 }, { undo, true, 20, 10 }, { undo, true, 20, 10 }, { redo, true, 81, 10 } } },
+        { "a switch, a restore of the current form, then undos and redos",
+          { { clickSwitch, true, 72, 21 }, { restoreCurrentForm, true, 20, 10 }, { undo, true, 20, 10 }, { redo, true, 20, 10 },
+            { knobTo81, true, 81, 10 }, { undo, true, 20, 10 }, { undo, true, 20, 10 }, { redo, true, 81, 10 } } },
     };
 
     for (const auto& c : cases)

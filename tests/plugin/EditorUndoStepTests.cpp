@@ -2,6 +2,7 @@
 // its real time and the message loop runs between events at the user's spacing, so the store's timer writes
 // the values into its tree as they come and the editor's own timer ticks.
 #include "EditorRig.h"
+#include "GestureWatch.h"
 
 #include "plugin/ParameterIds.h"
 #include "support/MessageLoop.h"
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <map>
 #include <thread>
 #include <vector>
@@ -19,7 +21,7 @@ namespace
 {
 namespace ids = ParameterIds;
 
-enum class Control { amount, input, softness };
+enum class Control { amount, input, output, softness };
 enum class Move { wheel, drag, doubleClick, toggle, accessibility, typed };
 
 // A gesture after `pauseMs` of the message loop.
@@ -47,6 +49,7 @@ kesh::ui::FineSlider& sliderOf (TavrinelEditor& editor, Control c)
     {
         case Control::amount: return editor.body.amountKnob.slider;
         case Control::input: return editor.body.inputKnob.slider;
+        case Control::output: return editor.body.outputKnob.slider;
         case Control::softness: break;
     }
     return editor.clipPanel.softnessSlider;
@@ -444,4 +447,170 @@ INSTANTIATE_TEST_SUITE_P (
                    { { hostStarts, 0 }, { scrollAmount, 5 }, { wait, 100 }, { dragAmount, 0 }, { wait, 100 }, { toggleBypass, 0 }, { wait, 100 }, { hostStops, 0 } },
                    3, false }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+//==============================================================================
+// The editor closed while one of its controls holds a gesture open: the mouse button still down on a knob or the
+// softness slider (the release then never reaches it), a wheel notch inside such a drag, or a value being typed.
+// Every gesture the editor began ends, for the host and for the undo history: a value the host sets afterwards on
+// the message thread is the host's, not an undo step.
+TEST (EditorClosedMidGesture, EndsEveryGestureItBegan)
+{
+    enum class Hold { drag, dragAndWheel, typing };
+    struct Held
+    {
+        const char* name;
+        Control control;
+        Hold hold;
+        const char* parameterId;
+        int gesturesHeld;
+    };
+    const Held cases[] = {
+        { "a drag of the amount knob", amount, Hold::drag, ids::amount, 1 },
+        { "a drag of the input knob", input, Hold::drag, ids::inputGain, 1 },
+        { "a drag of the output knob", output, Hold::drag, ids::outputGain, 1 },
+        { "a drag of the softness slider", softness, Hold::drag, ids::clipKnee, 1 },
+        { "a wheel notch inside a drag", amount, Hold::dragAndWheel, ids::amount, 1 },
+        // Typing opens no gesture until the value is committed; closing discards it.
+        { "typing the amount", amount, Hold::typing, ids::amount, 0 },
+        { "typing the input gain", input, Hold::typing, ids::inputGain, 0 },
+    };
+
+    const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorRig rig;
+        test::GestureWatch host (rig.processor);
+        auto& editor = rig.openEditor();
+        editor.toggleClipPanel(); // lays the softness slider out
+        auto& slider = sliderOf (editor, c.control);
+        const auto from = slider.getLocalBounds().getCentre().toFloat();
+
+        if (c.hold == Hold::typing)
+        {
+            auto& box = c.control == amount ? editor.body.amountBox : editor.body.inputKnob.valueBox;
+            box.showEditor();
+            ASSERT_NE (box.getCurrentTextEditor(), nullptr);
+            box.getCurrentTextEditor()->setText ("12");
+        }
+        else
+        {
+            slider.mouseDown (test::mouseAt (slider, from, left));
+            for (int i = 1; i <= 3; ++i)
+                slider.mouseDrag (test::mouseAt (slider, from + juce::Point<float> (6.0f * (float) i, 0.0f), left, from));
+            if (c.hold == Hold::dragAndWheel)
+            {
+                juce::MouseWheelDetails notchUp {};
+                notchUp.deltaY = notch;
+                slider.mouseWheelMove (test::mouseAt (slider, from, left, from), notchUp);
+            }
+        }
+        ASSERT_EQ (host.openInAll(), c.gesturesHeld);
+
+        rig.closeEditor();
+        EXPECT_EQ (host.openInAll(), 0) << "the host saw every gesture end";
+
+        rig.processor.undoManager.clearUndoHistory();
+        auto& p = rig.param (c.parameterId);
+        p.setValueNotifyingHost (p.getValue() < 0.5f ? 0.9f : 0.1f);
+        EXPECT_FALSE (rig.processor.undoManager.canUndo()) << "the host's value went into the undo history";
+    }
+}
+
+// A host's thread that sets a parameter right after the editor did, before the store has read the new value: the
+// moment where a host's automation lands in the middle of the user's change, made to come on every move it is armed
+// for. The host's thread then tells the listeners, as a wrapper does, once the editor's change is through.
+class HostRightAfterTheEditor final : private juce::AudioProcessorParameter::Listener
+{
+public:
+    HostRightAfterTheEditor (juce::RangedAudioParameter& p, float hostValue) : param (p), value (p.convertTo0to1 (hostValue))
+    {
+        param.addListener (this);
+    }
+
+    ~HostRightAfterTheEditor() override
+    {
+        for (auto& t : threads)
+            t.join();
+        param.removeListener (this);
+    }
+
+    // The next change the message thread makes is followed by the host's.
+    void arm() { armed = true; }
+
+private:
+    void parameterValueChanged (int, float) override
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread() || ! armed)
+            return;
+        armed = false;
+
+        std::promise<void> set;
+        auto done = set.get_future();
+        threads.emplace_back ([this, set = std::move (set)]() mutable
+        {
+            param.setValue (value);
+            set.set_value();
+            param.sendValueChangedMessageToListeners (value);
+        });
+        done.wait();
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::RangedAudioParameter& param;
+    const float value;
+    bool armed = false;
+    std::vector<std::thread> threads;
+};
+
+// The user drags the amount knob again and again while the host automates the same parameter from its thread. Each
+// drag is one undo step that holds the value the editor set, whatever the host set meanwhile: redone, it brings
+// back the value the drag ended at.
+TEST (EditorUndoRecording, StepsHoldTheEditorsValuesWhileTheHostAutomatesTheSameParameter)
+{
+    EditorRig rig;
+    auto& amountParam = rig.param (ids::amount);
+    rig.setReal (ids::amount, 20.0f);
+    auto& editor = rig.openEditor();
+    auto& slider = editor.body.amountKnob.slider;
+    rig.processor.undoManager.clearUndoHistory();
+
+    constexpr float hostsValue = 97.0f; // no drag below ends there
+    std::vector<float> ends;
+    {
+        HostRightAfterTheEditor host (amountParam, hostsValue);
+        const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
+        const auto from = slider.getLocalBounds().getCentre().toFloat();
+        for (int drag = 0; drag < 10; ++drag)
+        {
+            // Up and down in turn, from wherever the host left the knob.
+            test::runFor (20);
+            const float direction = drag % 2 == 0 ? -1.0f : 1.0f;
+            slider.mouseDown (test::mouseAt (slider, from, left));
+            for (int i = 1; i <= 4; ++i)
+            {
+                host.arm();
+                slider.mouseDrag (test::mouseAt (slider, from + juce::Point<float> (0.0f, direction * 10.0f * (float) i), left, from));
+            }
+            ends.push_back (amountParam.convertFrom0to1 (amountParam.convertTo0to1 ((float) slider.getValue())));
+            slider.mouseUp (test::mouseAt (slider, from, left, from));
+        }
+    }
+    rig.settle (100);
+
+    auto& history = rig.processor.undoManager;
+    ASSERT_EQ (history.getUndoDescriptions().size(), (int) ends.size());
+    while (history.canUndo())
+        history.undo();
+    int hostsSteps = 0;
+    for (size_t i = 0; i < ends.size(); ++i)
+    {
+        history.redo();
+        const float redone = rig.raw (ids::amount);
+        hostsSteps += redone == hostsValue ? 1 : 0;
+        EXPECT_FLOAT_EQ (redone, ends[i]) << "drag " << i + 1;
+    }
+    EXPECT_EQ (hostsSteps, 0) << "steps holding the host's value";
+}
 } // namespace

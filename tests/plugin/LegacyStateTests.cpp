@@ -1,3 +1,4 @@
+#include "LegacyBlob.h"
 #include "StateTestSupport.h"
 #include "support/CrowdedXml.h"
 #include "support/ThreadTime.h"
@@ -12,30 +13,7 @@ using namespace std::string_literals;
 
 namespace
 {
-struct Legacy
-{
-    bool bypass = false;
-    std::uint32_t word1 = 0, word2 = 1; // B current
-    std::string nameA = "Name A", nameB = "Name B";
-    std::string menu = R"(<MENU><ITEM namee="OFF" tickk="0"/><ITEM namee="8X" tickk="1"/></MENU>)";
-    std::string slotA = slot (R"(<PARAM id="tavrinel" value="10"/>)");
-    std::string slotB = slot (R"(<PARAM id="tavrinel" value="20"/>)");
-
-    static std::string slot (const std::string& params) { return "<SLOT>" + params + "</SLOT>"; }
-
-    std::string unused = "x"; // strings 3, 4, 6 and 7
-
-    std::string bytes() const
-    {
-        std::string out = "KSH1"s + char (bypass ? 1 : 0) + "\x2a\0\0\0"s;
-        for (auto word : { word1, word2 })
-            for (int i = 0; i < 4; ++i)
-                out += char ((word >> (8 * i)) & 0xff);
-        for (const auto& s : { nameA, nameB, unused, unused, menu, unused, unused, slotA, slotB })
-            out += s + '\0';
-        return out;
-    }
-};
+using Legacy = test::LegacyBlob;
 
 struct Expect
 {

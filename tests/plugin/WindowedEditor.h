@@ -12,7 +12,7 @@ struct WindowedEditor
 {
     enum class Holder { ownWindow, wrapper };
 
-    explicit WindowedEditor (EditorRig& rig, Holder holder = Holder::ownWindow) : editor (rig.openEditor())
+    explicit WindowedEditor (EditorRig& r, Holder holder = Holder::ownWindow) : rig (r), editor (r.openEditor())
     {
         auto& window = holder == Holder::wrapper ? wrapper : static_cast<juce::Component&> (editor);
         if (holder == Holder::wrapper)
@@ -33,12 +33,14 @@ struct WindowedEditor
         });
     }
 
+    // The editor may have been closed meanwhile (rig.closeEditor), as a host closes it.
     ~WindowedEditor()
     {
         wrapper.removeAllChildren();
-        for (auto* window : { static_cast<juce::Component*> (&wrapper), static_cast<juce::Component*> (&editor) })
-            if (window->isOnDesktop())
-                window->removeFromDesktop();
+        if (wrapper.isOnDesktop())
+            wrapper.removeFromDesktop();
+        if (rig.editor.get() == &editor && editor.isOnDesktop())
+            editor.removeFromDesktop();
     }
 
     bool press (const juce::KeyPress& key)
@@ -48,6 +50,7 @@ struct WindowedEditor
     }
 
     juce::Component wrapper;
+    EditorRig& rig;
     TavrinelEditor& editor;
 };
 

@@ -17,12 +17,17 @@ Display* x (void* display)
 // X's wheel: buttons 4 (up) and 5 (down), each notch a press and a release.
 constexpr unsigned int leftButton = 1, wheelUp = 4, wheelDown = 5;
 
+void button (Display* d, unsigned int which, bool down)
+{
+    XTestFakeButtonEvent (d, which, down ? True : False, CurrentTime);
+    // Handled by the server before anything sent after it through another connection.
+    XSync (d, False);
+}
+
 void button (Display* d, unsigned int which)
 {
     XTestFakeButtonEvent (d, which, True, CurrentTime);
-    XTestFakeButtonEvent (d, which, False, CurrentTime);
-    // Handled by the server before anything sent after it through another connection.
-    XSync (d, False);
+    button (d, which, false);
 }
 
 void keyEvent (Display* d, KeyCode code, bool down)
@@ -35,6 +40,8 @@ FakeInput::FakeInput() : display (openXTestDisplay()) {}
 
 FakeInput::~FakeInput()
 {
+    // A test that fails while it holds the button must not leave the display's pointer pressed.
+    release();
     if (display != nullptr)
         XCloseDisplay (x (display));
 }
@@ -57,6 +64,22 @@ void FakeInput::click()
 {
     if (display != nullptr)
         button (x (display), leftButton);
+}
+
+void FakeInput::press()
+{
+    if (display == nullptr)
+        return;
+    button (x (display), leftButton, true);
+    held = true;
+}
+
+void FakeInput::release()
+{
+    if (display == nullptr || ! held)
+        return;
+    button (x (display), leftButton, false);
+    held = false;
 }
 
 void FakeInput::tap (unsigned long keysym, bool control, bool shift)

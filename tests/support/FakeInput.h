@@ -25,6 +25,10 @@ public:
     // A press and release of the left button where the pointer is.
     void click();
 
+    // The left button pressed, or released, where the pointer is; a press left held is released by the destructor.
+    void press();
+    void release();
+
     // A key by its X name ("Return", "Escape", "b", "7"), pressed and released, with Control and Shift held
     // around it when asked.
     void key (const char* name, bool control = false, bool shift = false);
@@ -36,6 +40,7 @@ private:
     void tap (unsigned long keysym, bool control, bool shift);
 
     void* display = nullptr; // an X Display, kept out of this header so that X's macros stay out of JUCE code
+    bool held = false;
 
     JUCE_DECLARE_NON_COPYABLE (FakeInput)
 };
