@@ -7,6 +7,7 @@
 #include "plugin/ParameterIds.h"
 #include "support/FakeInput.h"
 #include "support/MessageLoop.h"
+#include "support/Openbox.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ protected:
         if (! input.available())
             GTEST_SKIP() << "no test extension on the display";
 
-        window = std::make_unique<test::WindowedEditor> (rig);
+        window = std::make_unique<test::WindowedEditor> (rig, holder);
     }
 
     void TearDown() override
@@ -101,17 +102,46 @@ protected:
         return names;
     }
 
+    // Clicks at a point of a component, in real pointer events.
+    void clickAt (const juce::Component& component, juce::Point<int> local)
+    {
+        input.moveTo (juce::Desktop::getInstance().getDisplays().logicalToPhysical (component.localPointToGlobal (local)));
+        runFor (50);
+        input.click();
+    }
+
     EditorRig rig;
+    test::WindowedEditor::Holder holder = test::WindowedEditor::Holder::ownWindow;
     std::unique_ptr<test::WindowedEditor> window;
     test::FakeInput input;
 };
 
+// The same on a desktop: a window manager frames, stacks and focuses the windows, and the editor sits in a parent
+// component as a host's wrapper holds it.
+class SaveDialogOnADesktop : public SaveDialog
+{
+protected:
+    void SetUp() override
+    {
+        if (! test::hasDisplay())
+            GTEST_SKIP() << "no display";
+        if (! windowManager.running())
+            GTEST_SKIP() << "openbox can't manage the display (not installed, or another window manager runs)";
+        holder = test::WindowedEditor::Holder::wrapper;
+        SaveDialog::SetUp();
+    }
+
+    test::Openbox windowManager;
+};
+
 // Saving under the name of a preset that exists asks before replacing it, whether the name was typed without the
-// extension, left as the dialog starts (the current preset's name) or typed with it; Cancel leaves it untouched.
+// extension, left as the dialog starts (the current preset's name), typed with it or with a space after it; Cancel
+// leaves it untouched.
 TEST_F (SaveDialog, ReplacingAPresetAsksFirstHoweverItsNameIsGiven)
 {
     struct Case { const char* typed; bool overwrite; }; // typed null: the name the dialog starts with
-    for (auto c : { Case { "Warm Bus Glue", false }, Case { nullptr, true }, Case { "Warm Bus Glue.keshpr", true } })
+    for (auto c : { Case { "Warm Bus Glue", false }, Case { nullptr, true }, Case { "Warm Bus Glue.keshpr", true },
+                    Case { "Warm Bus Glue ", true } })
     {
         SCOPED_TRACE (c.typed == nullptr ? "as the dialog starts" : c.typed);
         rig.writePreset ("Warm Bus Glue", "tavrinel=\"31\"");
@@ -139,6 +169,53 @@ TEST_F (SaveDialog, ReplacingAPresetAsksFirstHoweverItsNameIsGiven)
     }
 }
 
+// The question about replacing a preset opens over the editor's window and stays above it when the user clicks the
+// editor beside it, however the name was typed; a Return typed into another window never answers it, and so never
+// replaces the preset unseen.
+TEST_F (SaveDialogOnADesktop, TheQuestionStaysOverTheEditorAndTakesOnlyItsOwnKeys)
+{
+    struct Case { const char* typed; const char* answer; float saved; };
+    for (auto c : { Case { "Warm Bus Glue", "Return", 63.0f }, Case { "Warm Bus Glue.keshpr", "Escape", 31.0f } })
+    {
+        SCOPED_TRACE (c.typed);
+        rig.writePreset ("Warm Bus Glue", "tavrinel=\"31\"");
+        rig.setReal (ParameterIds::amount, 63.0f);
+        auto* dialog = openDialog();
+        ASSERT_NE (dialog, nullptr);
+        typeName (*dialog, c.typed);
+        input.key ("Return");
+        ASSERT_TRUE (waitFor ([] { return question() != nullptr && question()->isShowing(); })) << "no question";
+        auto* asked = question();
+        const auto& host = window->wrapper;
+        runFor (300);
+
+        EXPECT_TRUE (windowManager.isAbove (*asked, host)) << "behind the editor as it opens";
+        EXPECT_TRUE (host.getScreenBounds().contains (asked->getScreenBounds().getCentre()))
+            << "opened at " << asked->getScreenBounds().toString() << ", the editor at " << host.getScreenBounds().toString();
+
+        // The user clicks the editor beside the question.
+        clickAt (host, { 12, 12 });
+        runFor (500);
+        ASSERT_EQ (question(), asked);
+        EXPECT_TRUE (windowManager.isAbove (*asked, host)) << "behind the editor once the editor was clicked";
+
+        // A Return typed into the editor's window while the question is not the window with the focus.
+        windowManager.focus (host);
+        input.key ("Return");
+        runFor (500);
+        EXPECT_FLOAT_EQ (savedAmount ("Warm Bus Glue.keshpr"), 31.0f) << "replaced by a Return typed into the editor's window";
+        if (question() != asked)
+            continue;
+
+        // Typed into the question, its keys answer it.
+        clickAt (*asked, { asked->getWidth() / 2, 12 });
+        ASSERT_TRUE (waitFor ([&] { return windowManager.hasFocus (*asked); }));
+        input.key (c.answer);
+        EXPECT_TRUE (waitFor ([] { return inFront() == nullptr; }));
+        EXPECT_FLOAT_EQ (savedAmount ("Warm Bus Glue.keshpr"), c.saved);
+    }
+}
+
 // Musicians type version numbers: each dotted name is a preset of its own, and nothing is replaced unasked.
 TEST_F (SaveDialog, DotsInATypedNameArePartOfIt)
 {
@@ -161,19 +238,33 @@ TEST_F (SaveDialog, DotsInATypedNameArePartOfIt)
     EXPECT_FLOAT_EQ (savedAmount ("Mix v1.5.keshpr"), 15.0f);
 }
 
-// A name of blanks is no name: Save stays disabled and Return does nothing, as with an empty name.
+// A name of blanks is no name: Save stays disabled and Return does nothing, as with an empty name. So is a name of
+// ideographic spaces, as an input method puts them into the field.
 TEST_F (SaveDialog, ANameOfBlanksCannotBeSaved)
 {
     auto* opened = openDialog();
     ASSERT_NE (opened, nullptr);
     auto& dialog = *opened;
-    typeName (dialog, "   ");
-    // The field reports its changes through the message loop.
-    EXPECT_TRUE (waitFor ([&] { return ! saveButton (dialog).isEnabled(); }));
-    input.key ("Return");
-    runFor (300);
-    ASSERT_EQ (inFront(), &dialog) << "the dialog stays";
-    EXPECT_TRUE (presetNames().isEmpty());
+    for (const bool typed : { true, false })
+    {
+        SCOPED_TRACE (typed ? "typed spaces" : "ideographic spaces");
+        typeName (dialog, "Kept");
+        if (typed)
+        {
+            typeName (dialog, "   ");
+        }
+        else
+        {
+            nameField (dialog).selectAll();
+            nameField (dialog).insertTextAtCaret (juce::String::fromUTF8 ("\xe3\x80\x80\xe3\x80\x80"));
+        }
+        // The field reports its changes through the message loop.
+        EXPECT_TRUE (waitFor ([&] { return ! saveButton (dialog).isEnabled(); }));
+        input.key ("Return");
+        runFor (300);
+        ASSERT_EQ (inFront(), &dialog) << "the dialog stays";
+        EXPECT_TRUE (presetNames().isEmpty());
+    }
 
     typeName (dialog, "Kept");
     EXPECT_TRUE (waitFor ([&] { return saveButton (dialog).isEnabled(); }));
