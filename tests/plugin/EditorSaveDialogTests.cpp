@@ -75,10 +75,15 @@ protected:
     void typeName (juce::FileChooserDialogBox& dialog, const juce::String& name)
     {
         auto& field = nameField (dialog);
-        input.moveTo (juce::Desktop::getInstance().getDisplays().logicalToPhysical (field.getScreenBounds().getCentre()));
-        runFor (50);
-        input.click();
-        ASSERT_TRUE (waitFor ([&] { return field.hasKeyboardFocus (false); }));
+        // A window manager may still be placing the dialog as it opens: the user clicks again where it now is.
+        for (int attempt = 0; attempt < 3 && ! field.hasKeyboardFocus (false); ++attempt)
+        {
+            input.moveTo (juce::Desktop::getInstance().getDisplays().logicalToPhysical (field.getScreenBounds().getCentre()));
+            runFor (50);
+            input.click();
+            waitFor ([&] { return field.hasKeyboardFocus (false); }, 1000);
+        }
+        ASSERT_TRUE (field.hasKeyboardFocus (false));
         input.key ("a", true);
         input.type (name);
         ASSERT_TRUE (waitFor ([&] { return field.getText() == name; })) << field.getText();
