@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace
 {
@@ -219,6 +220,29 @@ TEST_F (SaveDialogOnADesktop, TheQuestionStaysOverTheEditorAndTakesOnlyItsOwnKey
         EXPECT_TRUE (waitFor ([] { return inFront() == nullptr; }));
         EXPECT_FLOAT_EQ (savedAmount ("Warm Bus Glue.keshpr"), c.saved);
     }
+}
+
+// A preset its owner made read-only is asked about like any other; after Overwrite it stays as it was, whoever runs
+// the host, and the editor says it couldn't be saved.
+TEST_F (SaveDialog, AReadOnlyPresetStaysAsItWasAfterOverwrite)
+{
+    const auto file = rig.writePreset ("Warm Bus Glue", "tavrinel=\"31\"");
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
+    editor().stepPreset (1);
+    rig.setReal (ParameterIds::amount, 63.0f);
+
+    ASSERT_NE (openDialog(), nullptr);
+    input.key ("Return"); // the name the dialog starts with: the current preset's
+    ASSERT_TRUE (waitFor ([] { return question() != nullptr; })) << "no question before replacing";
+    input.key ("Return");
+    EXPECT_TRUE (waitFor ([] { return inFront() == nullptr; }));
+    EXPECT_TRUE (waitFor ([this] { return editor().toast.isVisible(); }));
+    EXPECT_EQ (editor().toast.message, "This preset couldn't be saved");
+    EXPECT_FLOAT_EQ (savedAmount ("Warm Bus Glue.keshpr"), 31.0f);
+    struct stat after {};
+    EXPECT_EQ (::stat (file.getFullPathName().toRawUTF8(), &after), 0);
+    EXPECT_EQ (after.st_mode & 0777, 0444u) << "made writable";
+    EXPECT_TRUE (editor().body.presetField.modified);
 }
 
 // Musicians type version numbers: each dotted name is a preset of its own, and nothing is replaced unasked.
