@@ -82,6 +82,7 @@ Question::Question (const juce::String& title, const juce::String& message, juce
 
 Question::~Question()
 {
+    stopTimer();
     removeKeyListener (&gate);
     for (auto* child : getChildren())
         child->removeKeyListener (&gate);
@@ -97,9 +98,23 @@ void Question::ask (std::function<void (int)> answered)
 
     keepAboveOwner();
     enterModalState (true, juce::ModalCallbackFunction::create (std::move (answered)));
+    startTimer (40);
 }
 
-bool Question::isTypedInto() const
+bool Question::takesKeys() const
+{
+    return focusedSince != 0 && juce::Time::getMillisecondCounter() - focusedSince >= settleMs && isFocusedWindow();
+}
+
+void Question::timerCallback()
+{
+    if (! isFocusedWindow())
+        focusedSince = 0;
+    else if (focusedSince == 0)
+        focusedSince = std::max (juce::Time::getMillisecondCounter(), (juce::uint32) 1);
+}
+
+bool Question::isFocusedWindow() const
 {
     auto* peer = getPeer();
     return isShowing() && hasKeyboardFocus (true) && peer != nullptr && peer->isFocused();

@@ -4,6 +4,7 @@
 #include "EditorRig.h"
 #include "WindowedEditor.h"
 #include "kesh/ui/FileDialogNames.h"
+#include "kesh/ui/Question.h"
 #include "plugin/ParameterIds.h"
 #include "support/FakeInput.h"
 #include "support/MessageLoop.h"
@@ -51,6 +52,13 @@ protected:
 
     // The question in front: the dialog's own or the editor's.
     static juce::AlertWindow* question() { return dynamic_cast<juce::AlertWindow*> (inFront()); }
+
+    // Whether the question in front answers keys yet: the user has had it in sight for a moment.
+    static bool questionTakesKeys()
+    {
+        auto* asked = dynamic_cast<kesh::ui::Question*> (inFront());
+        return asked != nullptr && asked->takesKeys();
+    }
 
     // Opens the dialog from the browser's "Save preset..." row and waits until it has the keyboard; null when JUCE's
     // own dialog did not open.
@@ -163,6 +171,7 @@ TEST_F (SaveDialog, ReplacingAPresetAsksFirstHoweverItsNameIsGiven)
         input.key ("Return");
         ASSERT_TRUE (waitFor ([] { return question() != nullptr; })) << "no question before replacing";
         EXPECT_FLOAT_EQ (savedAmount ("Warm Bus Glue.keshpr"), 31.0f) << "written before the answer";
+        ASSERT_TRUE (waitFor (questionTakesKeys));
 
         input.key (c.overwrite ? "Return" : "Escape");
         EXPECT_TRUE (waitFor ([] { return inFront() == nullptr; }));
@@ -176,10 +185,16 @@ TEST_F (SaveDialog, ReplacingAPresetAsksFirstHoweverItsNameIsGiven)
 }
 
 // The question about replacing a preset opens over the editor's window and stays above it when the user clicks the
-// editor beside it, however the name was typed; a Return typed into another window never answers it, and so never
-// replaces the preset unseen.
+// editor beside it, however the name was typed. A Return typed into another window never answers it, and so never
+// replaces the preset unseen: neither one typed into the editor's window nor one typed into another window of the
+// plug-in that takes no keys of its own (the toolkit then hands the focus to the question, just before the key).
 TEST_F (SaveDialogOnADesktop, TheQuestionStaysOverTheEditorAndTakesOnlyItsOwnKeys)
 {
+    juce::Component other;
+    other.setBounds (900, 700, 200, 150);
+    other.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    other.setVisible (true);
+
     struct Case { const char* typed; const char* answer; float saved; };
     for (auto c : { Case { "Warm Bus Glue", "Return", 63.0f }, Case { "Warm Bus Glue.keshpr", "Escape", 31.0f } })
     {
@@ -205,19 +220,27 @@ TEST_F (SaveDialogOnADesktop, TheQuestionStaysOverTheEditorAndTakesOnlyItsOwnKey
         ASSERT_EQ (question(), asked);
         EXPECT_TRUE (windowManager.isAbove (*asked, host)) << "behind the editor once the editor was clicked";
 
-        // A Return typed into the editor's window while the question is not the window with the focus.
-        windowManager.focus (host);
-        input.key ("Return");
-        runFor (500);
-        EXPECT_FLOAT_EQ (savedAmount ("Warm Bus Glue.keshpr"), 31.0f) << "replaced by a Return typed into the editor's window";
+        // A Return typed into another window while the question is not the window with the focus.
+        for (const juce::Component* elsewhere : { &host, static_cast<const juce::Component*> (&other) })
+        {
+            windowManager.focus (*elsewhere);
+            input.key ("Return");
+            runFor (500);
+            EXPECT_FLOAT_EQ (savedAmount ("Warm Bus Glue.keshpr"), 31.0f)
+                << "replaced by a Return typed into " << (elsewhere == &host ? "the editor's window" : "another window");
+            if (question() != asked)
+                break;
+        }
         if (question() != asked)
             continue;
 
         // Typed into the question, its keys answer it.
         clickAt (*asked, { asked->getWidth() / 2, 12 });
         ASSERT_TRUE (waitFor ([&] { return windowManager.hasFocus (*asked); }));
+        ASSERT_TRUE (waitFor (questionTakesKeys));
         input.key (c.answer);
-        EXPECT_TRUE (waitFor ([] { return inFront() == nullptr; }));
+        // The answer acts once the question has left its modal state.
+        EXPECT_TRUE (waitFor ([this] { return inFront() == nullptr && editor().replaceQuestion == nullptr; }));
         EXPECT_FLOAT_EQ (savedAmount ("Warm Bus Glue.keshpr"), c.saved);
     }
 }
@@ -234,6 +257,7 @@ TEST_F (SaveDialog, AReadOnlyPresetStaysAsItWasAfterOverwrite)
     ASSERT_NE (openDialog(), nullptr);
     input.key ("Return"); // the name the dialog starts with: the current preset's
     ASSERT_TRUE (waitFor ([] { return question() != nullptr; })) << "no question before replacing";
+    ASSERT_TRUE (waitFor (questionTakesKeys));
     input.key ("Return");
     EXPECT_TRUE (waitFor ([] { return inFront() == nullptr; }));
     EXPECT_TRUE (waitFor ([this] { return editor().toast.isVisible(); }));
