@@ -1,5 +1,7 @@
 #include "kesh/ui/Question.h"
 
+#include <algorithm>
+
 #if JUCE_LINUX || JUCE_BSD
  #include <X11/Xatom.h>
  #include <X11/Xlib.h>
