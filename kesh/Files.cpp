@@ -520,6 +520,12 @@ juce::File writeTarget (const juce::File& file)
     return juce::File (juce::String (juce::CharPointer_UTF8 (resolved)));
 }
 
+bool isReadOnlyByOwner (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
+}
+
 bool readText (const juce::File& file, juce::String& out, juce::int64 maxBytes)
 {
     return readTextResult (file, out, maxBytes).status == ReadStatus::text;

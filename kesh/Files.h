@@ -30,6 +30,10 @@ bool writeText (const juce::File& file, const juce::String& text);
 // nowhere or to anything else (a folder, a FIFO), which is left alone.
 juce::File writeTarget (const juce::File& file);
 
+// Whether the file's owner made it read-only (their own write permission is off): such a file is never
+// written, whoever runs the host (root may write any file).
+bool isReadOnlyByOwner (const juce::File& file);
+
 // What tells a file apart from another put at its path since, or from itself changed since.
 struct FileStamp
 {

@@ -66,11 +66,14 @@ public:
     juce::Array<juce::File> listPresets() const;
     bool loadPreset (const juce::File& file);
     bool loadPreset (const juce::File& file, const SealedPreset& sealedForm);
+    // False, with nothing written, when the preset can't be written: among others a link that leads nowhere, or
+    // a file its owner made read-only. A link to a preset file is written through and stays.
     bool savePreset (const juce::File& chosen);
-    // The file a save writes for the file the user chose: a typed ".keshpr" or ".keshp" (any case) gives way to
-    // ".keshpr", any other dot is part of the name ("Mix v1.2" is written as "Mix v1.2.keshpr").
+    // The file a save writes for the file the user chose: white space (any Unicode white space) comes off both
+    // ends, a typed ".keshpr" or ".keshp" (any case) gives way to ".keshpr", any other dot is part of the name
+    // ("Mix v1.2" is written as "Mix v1.2.keshpr").
     static juce::File presetFileFor (const juce::File& chosen);
-    // Whether a chosen file names a preset: something more than blanks once that extension is off.
+    // Whether a chosen file names a preset: something more than white space once that extension is off.
     static bool namesAPreset (const juce::File& chosen);
     // Where stepping through the files goes on from: the file last loaded or tried while the preset name is
     // still the one it left, else the last file of that name; -1 when none.

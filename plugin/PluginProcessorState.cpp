@@ -667,13 +667,24 @@ bool TavrinelProcessor::applySealedPreset (const juce::XmlElement& root)
 
 namespace
 {
-// The typed name without our extension, if it was typed.
+// Unicode's white space, not only ASCII's: an input method types U+3000 for a space.
+juce::String withoutWhiteSpaceAtEnds (const juce::String& text)
+{
+    static const juce::juce_wchar spaces[] = { 0x09,   0x0a,   0x0b,   0x0c,   0x0d,   0x20,   0x85,   0xa0,   0x1680, 0x2000,
+                                               0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200a,
+                                               0x2028, 0x2029, 0x202f, 0x205f, 0x3000, 0 };
+    static const juce::String white { juce::CharPointer_UTF32 (spaces) };
+    return text.trimCharactersAtStart (white).trimCharactersAtEnd (white);
+}
+
+// The typed name without our extension, if it was typed, and without white space at either end: a space typed
+// by mistake must not make a look-alike of another preset.
 juce::String typedPresetName (const juce::File& chosen)
 {
-    const auto name = chosen.getFileName();
+    const auto name = withoutWhiteSpaceAtEnds (chosen.getFileName());
     for (auto* extension : { ".keshpr", ".keshp" })
         if (name.endsWithIgnoreCase (extension))
-            return name.dropLastCharacters ((int) std::strlen (extension));
+            return withoutWhiteSpaceAtEnds (name.dropLastCharacters ((int) std::strlen (extension)));
     return name;
 }
 } // namespace
@@ -685,7 +696,7 @@ juce::File TavrinelProcessor::presetFileFor (const juce::File& chosen)
 
 bool TavrinelProcessor::namesAPreset (const juce::File& chosen)
 {
-    return chosen.getFullPathName().isNotEmpty() && typedPresetName (chosen).trim().isNotEmpty();
+    return chosen.getFullPathName().isNotEmpty() && typedPresetName (chosen).isNotEmpty();
 }
 
 bool TavrinelProcessor::savePreset (const juce::File& chosen)
@@ -695,13 +706,19 @@ bool TavrinelProcessor::savePreset (const juce::File& chosen)
 
     const auto target = presetFileFor (chosen);
 
+    // A preset that is a link is written through it, so the link stays; a link that leads nowhere, and a preset
+    // its owner made read-only, are left as they are.
+    const auto written = kesh::files::writeTarget (target);
+    if (written == juce::File() || kesh::files::isReadOnlyByOwner (written))
+        return false;
+
     juce::ValueTree preset (presetType);
     preset.setProperty (versionId, currentVersion, nullptr);
     preset.appendChild (snapshotParams(), nullptr);
 
     const auto xml = preset.createXml();
 
-    if (xml == nullptr || ! kesh::files::writeText (target, xml->toString()))
+    if (xml == nullptr || ! kesh::files::writeText (written, xml->toString()))
         return false;
 
     setPresetName (target.getFileNameWithoutExtension());

@@ -7,6 +7,7 @@
 #include "kesh/AppSettings.h"
 #include "kesh/ui/LookAndFeel.h"
 #include "kesh/ui/PresetBrowser.h"
+#include "kesh/ui/Question.h"
 #include "kesh/ui/RatioConstrainer.h"
 #include "kesh/ui/ResizeCorner.h"
 #include "kesh/ui/SettingsSheet.h"
@@ -111,8 +112,8 @@ public:
     kesh::ui::Toast toast;
     ClipPanel clipPanel;
     std::unique_ptr<juce::FileChooser> chooser;
-    // Asks before a save replaces a file the dialog did not ask about (the name typed without the extension).
-    std::unique_ptr<juce::AlertWindow> replaceQuestion;
+    // Asks before a save replaces a preset (the file dialog's own question is off: it could fall behind).
+    std::unique_ptr<kesh::ui::Question> replaceQuestion;
     kesh::ui::AspectConstrainer aspectConstrainer;
     kesh::ui::ResizeCorner resizeCorner;
     float currentScale = 1.0f;

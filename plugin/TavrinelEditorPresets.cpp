@@ -83,8 +83,8 @@ void TavrinelEditor::launchSaveDialog()
 {
     const auto start = processorRef.getPresetFolder().getChildFile (legalPresetFileName (processorRef.getPresetName()));
     chooser = std::make_unique<juce::FileChooser> ("Save preset", start, presetPattern);
-    const auto mode = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                     | juce::FileBrowserComponent::warnAboutOverwriting;
+    // No question of the dialog's own: the editor asks itself, in a window that stays over its own.
+    const auto mode = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
     juce::Component::SafePointer<TavrinelEditor> safeThis (this);
     chooser->launchAsync (mode, [safeThis] (const juce::FileChooser& fc)
     {
@@ -117,9 +117,9 @@ void TavrinelEditor::savePresetTo (const juce::File& chosen)
     if (chosen.getFullPathName().isEmpty())
         return; // dismissed
 
-    // The dialog asked about the file as typed; the file written may be another one that exists.
+    // However the name was typed, the file written may be one that exists.
     const auto target = TavrinelProcessor::presetFileFor (chosen);
-    if (target != chosen && target.existsAsFile())
+    if (target.existsAsFile())
         askBeforeReplacing (chosen, target);
     else
         writePresetTo (chosen);
@@ -134,17 +134,17 @@ void TavrinelEditor::writePresetTo (const juce::File& chosen)
 
 void TavrinelEditor::askBeforeReplacing (const juce::File& chosen, const juce::File& target)
 {
-    // In the words of the dialog's own question, so that both ways of naming the file ask alike.
-    replaceQuestion = std::make_unique<juce::AlertWindow> (
+    // In the words of JUCE's own file dialog.
+    replaceQuestion = std::make_unique<kesh::ui::Question> (
         TRANS ("File already exists"),
         TRANS ("There's already a file called: FLNM").replace ("FLNM", target.getFullPathName()) + "\n\n"
             + TRANS ("Are you sure you want to overwrite it?"),
-        juce::MessageBoxIconType::WarningIcon, this);
+        juce::MessageBoxIconType::WarningIcon, *this);
     replaceQuestion->addButton (TRANS ("Overwrite"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     replaceQuestion->addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     juce::Component::SafePointer<TavrinelEditor> safeThis (this);
-    replaceQuestion->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis, chosen] (int answer)
+    replaceQuestion->ask ([safeThis, chosen] (int answer)
     {
         if (safeThis == nullptr)
             return;
@@ -152,7 +152,7 @@ void TavrinelEditor::askBeforeReplacing (const juce::File& chosen, const juce::F
         safeThis->replaceQuestion.reset();
         if (answer != 0)
             safeThis->writePresetTo (chosen);
-    }));
+    });
 }
 
 void TavrinelEditor::openPresetFrom (const juce::File& chosen)

@@ -1,5 +1,7 @@
 #include "StateTestSupport.h"
 
+#include "kesh/DroppedPrivileges.h"
+#include "kesh/ScratchFolder.h"
 #include "plugin/SealedPreset.h"
 #include "support/SmallDisk.h"
 #include "support/ThreadTime.h"
@@ -9,8 +11,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 using namespace stateTest;
 
@@ -187,24 +192,106 @@ TEST_F (PresetFiles, SaveOnAFullDiskFailsAndKeepsTheOldPresetWhole)
 // Musicians type version numbers: only our own extensions come off a typed name, and a name of blanks is none.
 TEST_F (PresetFiles, SaveTakesOnlyOurExtensionsOffTheTypedName)
 {
+    // White space of any kind comes off both ends (U+3000 is the space an input method types, U+00A0 a no-break one).
     struct Case { const char* typed; const char* written; };
     const Case cases[] = { { "Mix v1.2", "Mix v1.2.keshpr" },         { "Mix v1.5.keshpr", "Mix v1.5.keshpr" },
                            { "Old One.KeshP", "Old One.keshpr" },     { "Notes.txt", "Notes.txt.keshpr" },
-                           { "Twice.keshp.keshpr", "Twice.keshp.keshpr" }, { "Trailing.", "Trailing..keshpr" } };
+                           { "Twice.keshp.keshpr", "Twice.keshp.keshpr" }, { "Trailing.", "Trailing..keshpr" },
+                           { " Warm Bus Glue ", "Warm Bus Glue.keshpr" }, { "\xe3\x80\x80Wide\xc2\xa0.keshpr\t", "Wide.keshpr" } };
     for (const auto& c : cases)
     {
+        const auto typed = juce::String::fromUTF8 (c.typed);
         SCOPED_TRACE (c.typed);
-        ASSERT_TRUE (processor.savePreset (folder.getChildFile (c.typed)));
+        ASSERT_TRUE (processor.savePreset (folder.getChildFile (typed)));
         const auto written = folder.getChildFile (c.written);
         EXPECT_TRUE (written.existsAsFile());
         EXPECT_EQ (processor.getPresetName(), written.getFileNameWithoutExtension());
     }
     EXPECT_EQ (processor.listPresets().size(), (int) std::size (cases)) << "each name its own file";
 
-    for (auto* blank : { "   ", ".keshpr", " \t.KESHP" })
-        EXPECT_FALSE (processor.savePreset (folder.getChildFile (blank))) << "'" << blank << "'";
+    for (auto* blank : { "   ", ".keshpr", " \t.KESHP", "\xe3\x80\x80\xe3\x80\x80", "\xe3\x80\x80.keshpr", "\xe2\x80\x83\xc2\xa0" })
+        EXPECT_FALSE (processor.savePreset (folder.getChildFile (juce::String::fromUTF8 (blank)))) << "'" << blank << "'";
     EXPECT_EQ (processor.listPresets().size(), (int) std::size (cases));
-    EXPECT_EQ (processor.getPresetName(), "Trailing.");
+    EXPECT_EQ (processor.getPresetName(), "Wide");
+}
+
+// Saving over a preset that is a link writes the file it leads to, and the link stays; a preset its owner made
+// read-only is not written (the editor then says it couldn't be saved), nor is a link that leads nowhere. As an
+// ordinary user, for whom the folder and files are writable: root may write any file.
+TEST_F (PresetFiles, SaveWritesThroughALinkAndLeavesAReadOnlyPresetAlone)
+{
+    struct Case { const char* name; bool link; mode_t mode; bool targetExists; bool saved; };
+    const Case cases[] = { { "a link to a preset in another folder", true, 0644, true, true },
+                           { "read-only", false, 0444, true, false },
+                           { "a link to a read-only preset", true, 0444, true, false },
+                           { "a link that leads nowhere", true, 0644, false, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder scratch;
+        const auto [user, group] = DroppedPrivileges::actingUser();
+        const auto presets = scratch.file ("Presets"), shared = scratch.file ("Shared");
+        ASSERT_TRUE (presets.createDirectory() && shared.createDirectory());
+        const auto preset = presets.getChildFile ("Warm.keshpr");
+        const auto real = c.link ? shared.getChildFile ("Real.keshpr") : preset;
+        if (c.targetExists)
+        {
+            ASSERT_TRUE (real.replaceWithData (plainPreset, std::strlen (plainPreset)));
+        }
+        if (c.link)
+        {
+            ASSERT_EQ (::symlink ("../Shared/Real.keshpr", preset.getFullPathName().toRawUTF8()), 0);
+        }
+        for (const auto& owned : { scratch.folder, presets, shared, real })
+        {
+            if (owned.exists())
+            {
+                ASSERT_EQ (::chown (owned.getFullPathName().toRawUTF8(), user, group), 0);
+            }
+        }
+        if (c.targetExists)
+        {
+            ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), c.mode), 0);
+        }
+
+        struct stat before {};
+        ::stat (real.getFullPathName().toRawUTF8(), &before);
+        setValue (processor, "tavrinel", 63.0f);
+        processor.setPresetName ("Before");
+        {
+            DroppedPrivileges dropped;
+            if (! dropped.inEffect())
+                GTEST_SKIP() << "running as root and unable to act as the user nobody, so no file is read-only";
+            EXPECT_EQ (processor.savePreset (presets.getChildFile ("Warm")), c.saved);
+        }
+
+        EXPECT_TRUE (preset.isSymbolicLink() == c.link) << "the link stays";
+        if (c.link)
+        {
+            EXPECT_EQ (preset.getLinkedTarget(), real);
+        }
+        EXPECT_EQ (scratch.names(), juce::StringArray ({ "Presets", "Shared" }));
+        EXPECT_EQ (presets.getNumberOfChildFiles (juce::File::findFiles), 1);
+        EXPECT_EQ (shared.getNumberOfChildFiles (juce::File::findFiles), c.link && c.targetExists ? 1 : 0);
+        EXPECT_EQ (processor.getPresetName(), c.saved ? "Warm" : "Before");
+        if (! c.targetExists)
+            continue;
+
+        struct stat after {};
+        ::stat (real.getFullPathName().toRawUTF8(), &after);
+        EXPECT_EQ (after.st_mode & 07777, c.mode);
+        if (c.saved)
+        {
+            ASSERT_TRUE (processor.loadPreset (preset));
+            EXPECT_EQ (valueOf (processor, "tavrinel"), 63.0f);
+        }
+        else
+        {
+            EXPECT_EQ (real.loadFileAsString(), juce::String (plainPreset));
+            EXPECT_EQ (after.st_ino, before.st_ino);
+        }
+    }
 }
 
 TEST_F (PresetFiles, PlainFormCases)
