@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace kesh
 {
 namespace
@@ -102,14 +100,6 @@ FileStatus load (const juce::File& file, OrderedKeys& into, std::optional<files:
     return result.replacedInvalidBytes ? FileStatus::repaired : FileStatus::parsed;
 }
 
-
-// A file whose owner may not write it was locked by the user: it is theirs to keep as it is, also when we
-// could write it anyway (as root may).
-bool isLockedByUser (const juce::File& file)
-{
-    struct stat info {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
-}
 
 juce::String render (const OrderedKeys& keys)
 {
@@ -248,7 +238,7 @@ bool AppSettings::State::write (const juce::StringPairArray& changes)
     // so is a file the user made read-only.
     const auto target = files::writeTarget (file);
 
-    if (target == juce::File() || isLockedByUser (target))
+    if (target == juce::File() || files::isReadOnlyByOwner (target))
         return true;
 
     // A broken file that another process replaced or changed since we read it is read again rather than set
