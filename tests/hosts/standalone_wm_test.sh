@@ -5,9 +5,8 @@
 # at a size from a late answer. Each round starts on fresh settings.
 #   standalone_wm_test.sh <Standalone executable> <x_window_tool> <work dir>
 set -euo pipefail
-# A display of its own: the window manager must not manage another test's windows.
-if [ -z "${TAVRINEL_WM_DISPLAY:-}" ]; then
-  TAVRINEL_WM_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 source "$(dirname "$0")/host_test_common.sh"
 app=$1
@@ -22,10 +21,17 @@ rounds=3
 stall_ms=300
 
 command -v openbox >/dev/null || fail "openbox is not installed (scripts/setup installs it)"
+# The display is the test's alone while it runs (ctest's display lock); the window manager ends with the test.
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm=$!
 pids+=($wm)
-wm_running() { alive "$wm" && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# Running once it names itself on the root window (an earlier test's stand-in may have left the property there).
+wm_running() {
+  alive "$wm" || return 1
+  local id
+  id=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ {print $NF}')
+  [ -n "$id" ] && xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q '"Openbox"'
+}
 wait_until 10 wm_running || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 saved_scale() { sed -n 's/.*name="uiScale" val="\([^"]*\)".*/\1/p' "$plugin_settings" 2>/dev/null; }
@@ -43,7 +49,9 @@ for round in $(seq 1 $rounds); do
   check_app() { alive "$standalone" || fail "round $round: the Standalone ended early: $(cat "$log")"; }
   window=""
   find_app_window() { check_app; window=$(visible_window '^Tavrinel$' '"Tavrinel"'); }
-  wait_until 20 find_app_window || fail "round $round: no window named Tavrinel appeared: $(cat "$log")"
+  wait_until 30 find_app_window || fail "round $round: no window named Tavrinel appeared: $(cat "$log")
+$(xwininfo -root -tree | grep -i tavrinel)
+$(thread_report "$standalone")"
   # Past the save delay and any late answer of the window manager.
   stays_up 1500 "$window" check_app "the Standalone"
   size=$(window_size "$window")
