@@ -90,4 +90,5 @@ tavrinel_patch_juce_client(LV2 LV2 "${CMAKE_CURRENT_LIST_DIR}/patches/juce-lv2-p
                                    "${CMAKE_CURRENT_LIST_DIR}/patches/juce-lv2-host-size.patch"
                                    "${CMAKE_CURRENT_LIST_DIR}/patches/juce-lv2-host-area.patch")
 tavrinel_patch_juce_client(Standalone Standalone "${CMAKE_CURRENT_LIST_DIR}/patches/juce-standalone-saved-state.patch"
-                                                 "${CMAKE_CURRENT_LIST_DIR}/patches/juce-standalone-settings-check.patch")
+                                                 "${CMAKE_CURRENT_LIST_DIR}/patches/juce-standalone-settings-check.patch"
+                                                 "${CMAKE_CURRENT_LIST_DIR}/patches/juce-standalone-window-size.patch")

@@ -105,6 +105,10 @@ void TavrinelEditor::resizeAsChosen (juce::Rectangle<int> bounds, bool constrain
         aspectConstrainer.setBoundsForComponent (this, bounds, false, false, true, true);
     else
         setBounds (bounds);
+    // A host that keeps its area may already have given the editor these bounds while it shows a smaller
+    // choice letterboxed: no resize comes, so the new choice is fitted here.
+    if (ownResize)
+        resized();
 }
 
 TavrinelEditor::Sizes TavrinelEditor::sizesAfterResize (Sizes before, juce::Point<int> size, bool own)

@@ -1,6 +1,6 @@
 // The built LV2 bundle as a host sees it through lilv: its description, its choices set by their scale
-// points while it runs, what it reports on its output port, the host's enable switch, and unloading right
-// after an oversampling change. No JUCE here: the plug-in brings its own, and a second copy in the same
+// points while it runs, what it reports on its output port, the host's enable switch, unloading right after
+// an oversampling change, and its UI in an area the host keeps. No JUCE here: the plug-in brings its own, and a second copy in the same
 // process could take over its symbols.
 #include "support/AllocationCounter.h"
 
@@ -15,13 +15,24 @@
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/units/units.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
+
+// Xlib's macros (None, Bool...) come after GoogleTest's headers, which use those names.
+#include "WindowPicture.h"
+#include "XDisplayProbe.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -829,5 +840,198 @@ TEST (Lv2Churn, InstancesFreedDuringOversamplingChangesWhileOthersRun)
         thread.join();
 
     EXPECT_EQ (failures.load(), 0);
+}
+// ---------------------------------------------------------------------------------------------------
+// The plug-in's own UI in a host that keeps the area it has for it, as Ardour's plug-in window does: the host
+// gives the UI a parent window of its own size, notes each size the UI asks for and never changes the parent.
+// Settings > Size "+" asks for 783 x 616. The first time, the UI finds out that the host keeps its area; from
+// then on, while the UI waits to learn whether the host takes a larger size, its window must stay within the
+// host's area (a larger one is cut off at the area's edges) and the editor be drawn whole.
+class AreaKeepingUiHost
+{
+public:
+    static constexpr int areaWidth = 712, areaHeight = 560;
+
+    AreaKeepingUiHost (Display* d, Instance& plugin, UridMap& urids) : display (d)
+    {
+        parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 100, 100, areaWidth, areaHeight, 0, 0, 0);
+        XMapWindow (display, parent);
+        XSync (display, False);
+
+        const std::string binary = std::string (TAVRINEL_LV2_DIR) + "/Tavrinel.lv2/libTavrinel.so";
+        library = dlopen (binary.c_str(), RTLD_NOW);
+        auto* descriptorFunction = library != nullptr ? (LV2UI_DescriptorFunction) dlsym (library, "lv2ui_descriptor") : nullptr;
+        descriptor = descriptorFunction != nullptr ? descriptorFunction (0) : nullptr;
+        if (descriptor == nullptr)
+            return;
+
+        resize = { this, [] (LV2UI_Feature_Handle h, int w, int height)
+                   {
+                       static_cast<AreaKeepingUiHost*> (h)->asked.push_back ({ w, height });
+                       return 0;
+                   } };
+        const LV2_Feature mapFeature { LV2_URID__map, &urids.feature };
+        const LV2_Feature parentFeature { LV2_UI__parent, (void*) parent };
+        const LV2_Feature resizeFeature { LV2_UI__resize, &resize };
+        const LV2_Feature accessFeature { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (plugin.lilvInstance()) };
+        const LV2_Feature* features[] = { &mapFeature, &parentFeature, &resizeFeature, &accessFeature, nullptr };
+        const std::string bundle = std::string (TAVRINEL_LV2_DIR) + "/Tavrinel.lv2/";
+        ui = descriptor->instantiate (descriptor, pluginUri.c_str(), bundle.c_str(), [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {},
+                                      this, &widget, features);
+        if (ui != nullptr)
+            idle = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
+    }
+
+    ~AreaKeepingUiHost()
+    {
+        if (ui != nullptr)
+            descriptor->cleanup (ui);
+        XDestroyWindow (display, parent);
+        XSync (display, False);
+        if (library != nullptr)
+            dlclose (library);
+    }
+
+    bool isValid() const { return ui != nullptr && idle != nullptr; }
+
+    struct Geometry
+    {
+        int x, y, width, height;
+    };
+
+    Geometry uiGeometry() const
+    {
+        ::Window root;
+        int x = 0, y = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        XGetGeometry (display, (::Window) widget, &root, &x, &y, &w, &h, &border, &depth);
+        return { x, y, (int) w, (int) h };
+    }
+
+    // Runs the UI's event loop, as a host's idle calls do, for a while, looking at its window every few ms.
+    std::vector<Geometry> run (int ms)
+    {
+        std::vector<Geometry> seen;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            idle->idle (ui);
+            seen.push_back (uiGeometry());
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        return seen;
+    }
+
+    // The host's area as the screen shows it, the UI's window in it.
+    WindowPicture picture() const { return WindowPicture::capture (display, parent); }
+
+    // A real click at a point of the parent window.
+    void click (int x, int y)
+    {
+        int sx = 0, sy = 0;
+        ::Window child;
+        XTranslateCoordinates (display, parent, DefaultRootWindow (display), x, y, &sx, &sy, &child);
+        XTestFakeMotionEvent (display, -1, sx, sy, CurrentTime);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XSync (display, False);
+    }
+
+    std::vector<std::pair<int, int>> asked;
+
+private:
+    Display* display;
+    ::Window parent = 0;
+    void* library = nullptr;
+    const LV2UI_Descriptor* descriptor = nullptr;
+    LV2UI_Resize resize {};
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle ui = nullptr;
+    const LV2UI_Idle_Interface* idle = nullptr;
+};
+
+TEST (Lv2Ui, ALargerSizeStaysWithinAnAreaTheHostKeptWhileTheHostAnswers)
+{
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display to show the UI on";
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (! XTestQueryExtension (display, &event, &error, &major, &minor))
+    {
+        XCloseDisplay (display);
+        GTEST_SKIP() << "the X display has no XTest extension for real clicks";
+    }
+
+    // The atoms a window manager brings, before the UI's toolkit reads them; its X errors recorded, not fatal.
+    XDisplayProbe session;
+    session.internWindowManagerAtoms();
+    XDisplayProbe::recordErrors();
+
+    // The UI's settings (its saved size) in a home of the test's own, at the default size.
+    const std::string home = testing::TempDir() + "lv2-ui-home-" + std::to_string (getpid());
+    setenv ("HOME", home.c_str(), 1);
+    unsetenv ("XDG_CONFIG_HOME");
+
+    UridMap urids;
+    Instance plugin (urids, 256);
+    ASSERT_TRUE (plugin.isValid());
+    {
+        AreaKeepingUiHost host (display, plugin, urids);
+        ASSERT_TRUE (host.isValid());
+        host.run (800);
+        const auto opened = host.uiGeometry();
+        ASSERT_EQ (opened.width, AreaKeepingUiHost::areaWidth);
+        ASSERT_EQ (opened.height, AreaKeepingUiHost::areaHeight);
+
+        host.click (61, 23); // the settings button
+        host.run (300);
+        host.click (580, 205); // Size "+": the host keeps its area
+        host.run (900);
+        ASSERT_EQ (host.uiGeometry().width, AreaKeepingUiHost::areaWidth);
+        const auto atFullSize = host.picture();
+        host.asked.clear();
+        host.click (580, 205); // Size "+"
+        auto seen = host.run (150);
+        const auto waiting = host.picture();
+        const auto later = host.run (750);
+        seen.insert (seen.end(), later.begin(), later.end());
+        if (const char* folder = std::getenv ("TAVRINEL_PICTURES"))
+        {
+            atFullSize.writePng ((std::string (folder) + "/size-plus-before.png").c_str());
+            waiting.writePng ((std::string (folder) + "/size-plus-waiting.png").c_str());
+        }
+
+        ASSERT_FALSE (host.asked.empty()) << "Size + asked the host for nothing";
+        EXPECT_EQ (host.asked.front(), std::make_pair (783, 616));
+        int cutOff = 0;
+        AreaKeepingUiHost::Geometry largest {};
+        for (auto& g : seen)
+            if (g.x < 0 || g.y < 0 || g.x + g.width > AreaKeepingUiHost::areaWidth || g.y + g.height > AreaKeepingUiHost::areaHeight)
+            {
+                ++cutOff;
+                largest = g;
+            }
+        EXPECT_EQ (cutOff, 0) << "the UI's window lay beyond the host's area in " << cutOff << " of " << seen.size()
+                              << " looks over 900 ms (" << largest.width << " x " << largest.height << " at " << largest.x << ", "
+                              << largest.y << ")";
+        // Meanwhile the editor is drawn whole at the size it had: the panel letterboxed into the area at 100 %.
+        ASSERT_EQ (waiting.width, atFullSize.width);
+        ASSERT_EQ (waiting.height, atFullSize.height);
+        long differing = 0;
+        for (size_t i = 0; i + 2 < atFullSize.rgb.size(); i += 3)
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs ((int) atFullSize.rgb[i + c] - (int) waiting.rgb[i + c]) > 24)
+                {
+                    ++differing;
+                    break;
+                }
+        EXPECT_LT (differing, (long) atFullSize.rgb.size() / 3 / 100) << "pixels differing from the editor at 100 %";
+        const auto settled = host.uiGeometry();
+        EXPECT_EQ (settled.width, AreaKeepingUiHost::areaWidth);
+        EXPECT_EQ (settled.height, AreaKeepingUiHost::areaHeight);
+    }
+    XCloseDisplay (display);
+    std::filesystem::remove_all (home);
+    EXPECT_TRUE (XDisplayProbe::recordedErrors().empty()) << XDisplayProbe::recordedErrors().front();
 }
 } // namespace

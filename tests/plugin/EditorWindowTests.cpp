@@ -5,10 +5,12 @@
 
 #include "kesh/ui/Fonts.h"
 #include "kesh/ui/SettingsSheetRow.h"
+#include "kesh/ui/SettingsSheetStepper.h"
 #include "plugin/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -262,6 +264,47 @@ TEST (EditorWindow, ItsOwnResizesAreLetterboxedIntoAnAreaTheHostKeeps)
         const float scale = TavrinelEditor::scaleForWindow (c.shown.x, c.shown.y);
         EXPECT_FLOAT_EQ (editor.currentScale, scale) << "step " << i;
         EXPECT_EQ (editor.body.getTransform(), TavrinelEditor::bodyTransform (host.getWidth(), host.getHeight(), scale)) << "step " << i;
+    }
+}
+
+// The Size stepper in a host that keeps its area: stepping back to the area's own size asks for the bounds the
+// editor already has, and must still show that size. What the row reads, what is drawn and what is saved agree
+// after every step.
+TEST (EditorWindow, SizeStepperReadsWhatIsDrawnAndSavedInAnAreaTheHostKeeps)
+{
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    AreaKeepingHost host (editor);
+    const auto stepper = [&editor]
+    {
+        std::function<kesh::ui::SettingsSheet::Stepper*(juce::Component&)> find = [&] (juce::Component& c) -> kesh::ui::SettingsSheet::Stepper*
+        {
+            if (auto* s = dynamic_cast<kesh::ui::SettingsSheet::Stepper*> (&c))
+                return s;
+            for (auto* child : c.getChildren())
+                if (auto* s = find (*child))
+                    return s;
+            return nullptr;
+        };
+        return find (editor.settingsSheet);
+    }();
+    ASSERT_NE (stepper, nullptr);
+
+    struct Case { int direction; const char* reads; };
+    const Case cases[] = { { -1, "90%" }, { 1, "100%" }, { -1, "90%" }, { -1, "80%" }, { 1, "90%" }, { 1, "100%" },
+                           { 1, "100%" } }; // larger than the area: letterboxed into it
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        stepper->onStep (cases[i].direction);
+        rig.settle (450);
+        const auto reads = stepper->valueText();
+        EXPECT_EQ (reads, cases[i].reads) << "step " << i;
+        const int drawn = juce::roundToInt (editor.body.getTransform().mat00 * 100.0f);
+        ASSERT_FALSE (editor.scaleDirty) << "step " << i;
+        const int saved = juce::roundToInt (editor.settings.props.getDoubleValue ("uiScale", -1.0) * 100.0);
+        EXPECT_EQ (reads, juce::String (drawn) + "%") << "step " << i << ": drawn at " << drawn << "%";
+        EXPECT_EQ (reads, juce::String (saved) + "%") << "step " << i << ": saved " << saved << "%";
+        EXPECT_EQ (editor.getBounds(), host.getLocalBounds()) << "step " << i;
     }
 }
 
