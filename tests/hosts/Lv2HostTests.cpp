@@ -843,10 +843,11 @@ TEST (Lv2Churn, InstancesFreedDuringOversamplingChangesWhileOthersRun)
 }
 // ---------------------------------------------------------------------------------------------------
 // The plug-in's own UI in a host that keeps the area it has for it, as Ardour's plug-in window does: the host
-// gives the UI a parent window of its own size, notes each size the UI asks for and never changes the parent.
-// Settings > Size "+" asks for 783 x 616. The first time, the UI finds out that the host keeps its area; from
-// then on, while the UI waits to learn whether the host takes a larger size, its window must stay within the
-// host's area (a larger one is cut off at the area's edges) and the editor be drawn whole.
+// gives the UI a parent window of its own size, notes each size the UI asks for and never changes the parent;
+// it centres a UI window that grows beyond the area on it, as Ardour's GTK 2 does. Settings > Size "+" asks for
+// 783 x 616. The first time, the UI finds out that the host keeps its area; from then on, while the UI waits to
+// learn whether the host takes a larger size, its window must stay within the host's area (a larger one is cut
+// off at the area's edges). Each time the editor must be drawn whole meanwhile.
 class AreaKeepingUiHost
 {
 public:
@@ -917,9 +918,19 @@ public:
         {
             idle->idle (ui);
             seen.push_back (uiGeometry());
+            centre (seen.back());
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
         return seen;
+    }
+
+    void centre (Geometry g)
+    {
+        const int x = (areaWidth - g.width) / 2, y = (areaHeight - g.height) / 2;
+        if (g.x == x && g.y == y)
+            return;
+        XMoveWindow (display, (::Window) widget, x, y);
+        XSync (display, False);
     }
 
     // The host's area as the screen shows it, the UI's window in it.
@@ -985,50 +996,57 @@ TEST (Lv2Ui, ALargerSizeStaysWithinAnAreaTheHostKeptWhileTheHostAnswers)
 
         host.click (61, 23); // the settings button
         host.run (300);
-        host.click (580, 205); // Size "+": the host keeps its area
-        host.run (900);
-        ASSERT_EQ (host.uiGeometry().width, AreaKeepingUiHost::areaWidth);
-        const auto atFullSize = host.picture();
-        host.asked.clear();
-        host.click (580, 205); // Size "+"
-        auto seen = host.run (150);
-        const auto waiting = host.picture();
-        const auto later = host.run (750);
-        seen.insert (seen.end(), later.begin(), later.end());
-        if (const char* folder = std::getenv ("TAVRINEL_PICTURES"))
+        // Size "+" twice: first while the host is not yet known to keep its area (the window grows first), then
+        // once it is (the window stays over the area). Each time the editor stays whole while the host answers.
+        for (const bool hostKnownToKeepItsArea : { false, true })
         {
-            atFullSize.writePng ((std::string (folder) + "/size-plus-before.png").c_str());
-            waiting.writePng ((std::string (folder) + "/size-plus-waiting.png").c_str());
-        }
-
-        ASSERT_FALSE (host.asked.empty()) << "Size + asked the host for nothing";
-        EXPECT_EQ (host.asked.front(), std::make_pair (783, 616));
-        int cutOff = 0;
-        AreaKeepingUiHost::Geometry largest {};
-        for (auto& g : seen)
-            if (g.x < 0 || g.y < 0 || g.x + g.width > AreaKeepingUiHost::areaWidth || g.y + g.height > AreaKeepingUiHost::areaHeight)
+            SCOPED_TRACE (hostKnownToKeepItsArea ? "the second Size +" : "the first Size +");
+            const auto atFullSize = host.picture();
+            host.asked.clear();
+            host.click (580, 205); // Size "+"
+            auto seen = host.run (150);
+            const auto waiting = host.picture();
+            const auto later = host.run (750);
+            seen.insert (seen.end(), later.begin(), later.end());
+            if (const char* folder = std::getenv ("TAVRINEL_PICTURES"))
             {
-                ++cutOff;
-                largest = g;
+                const std::string press = hostKnownToKeepItsArea ? "second" : "first";
+                atFullSize.writePng ((std::string (folder) + "/size-plus-" + press + "-before.png").c_str());
+                waiting.writePng ((std::string (folder) + "/size-plus-" + press + "-waiting.png").c_str());
             }
-        EXPECT_EQ (cutOff, 0) << "the UI's window lay beyond the host's area in " << cutOff << " of " << seen.size()
-                              << " looks over 900 ms (" << largest.width << " x " << largest.height << " at " << largest.x << ", "
-                              << largest.y << ")";
-        // Meanwhile the editor is drawn whole at the size it had: the panel letterboxed into the area at 100 %.
-        ASSERT_EQ (waiting.width, atFullSize.width);
-        ASSERT_EQ (waiting.height, atFullSize.height);
-        long differing = 0;
-        for (size_t i = 0; i + 2 < atFullSize.rgb.size(); i += 3)
-            for (size_t c = 0; c < 3; ++c)
-                if (std::abs ((int) atFullSize.rgb[i + c] - (int) waiting.rgb[i + c]) > 24)
+
+            ASSERT_FALSE (host.asked.empty()) << "Size + asked the host for nothing";
+            EXPECT_EQ (host.asked.front(), std::make_pair (783, 616));
+            int cutOff = 0;
+            AreaKeepingUiHost::Geometry largest {};
+            for (auto& g : seen)
+                if (g.x < 0 || g.y < 0 || g.x + g.width > AreaKeepingUiHost::areaWidth || g.y + g.height > AreaKeepingUiHost::areaHeight)
                 {
-                    ++differing;
-                    break;
+                    ++cutOff;
+                    largest = g;
                 }
-        EXPECT_LT (differing, (long) atFullSize.rgb.size() / 3 / 100) << "pixels differing from the editor at 100 %";
-        const auto settled = host.uiGeometry();
-        EXPECT_EQ (settled.width, AreaKeepingUiHost::areaWidth);
-        EXPECT_EQ (settled.height, AreaKeepingUiHost::areaHeight);
+            if (hostKnownToKeepItsArea)
+            {
+                EXPECT_EQ (cutOff, 0) << "the UI's window lay beyond the host's area in " << cutOff << " of " << seen.size()
+                                      << " looks over 900 ms (" << largest.width << " x " << largest.height << " at "
+                                      << largest.x << ", " << largest.y << ")";
+            }
+            // Meanwhile the editor is drawn whole at the size it had: the panel letterboxed into the area at 100 %.
+            ASSERT_EQ (waiting.width, atFullSize.width);
+            ASSERT_EQ (waiting.height, atFullSize.height);
+            long differing = 0;
+            for (size_t i = 0; i + 2 < atFullSize.rgb.size(); i += 3)
+                for (size_t c = 0; c < 3; ++c)
+                    if (std::abs ((int) atFullSize.rgb[i + c] - (int) waiting.rgb[i + c]) > 24)
+                    {
+                        ++differing;
+                        break;
+                    }
+            EXPECT_LT (differing, (long) atFullSize.rgb.size() / 3 / 100) << "pixels differing from the editor at 100 %";
+            const auto settled = host.uiGeometry();
+            EXPECT_EQ (settled.width, AreaKeepingUiHost::areaWidth);
+            EXPECT_EQ (settled.height, AreaKeepingUiHost::areaHeight);
+        }
     }
     XCloseDisplay (display);
     std::filesystem::remove_all (home);
