@@ -909,8 +909,10 @@ public:
         return { x, y, (int) w, (int) h };
     }
 
-    // Runs the UI's event loop, as a host's idle calls do, for a while, looking at its window every few ms.
-    std::vector<Geometry> run (int ms)
+    // Runs the UI's event loop, as a host's idle calls do, for a while, looking at its window every few ms and
+    // placing it as suil's GTK 2 side does. With shown, the area as the screen shows it after each look, before
+    // the UI's next idle call: what a window moved by the host shows until the UI paints again.
+    std::vector<Geometry> run (int ms, std::vector<WindowPicture>* shown = nullptr)
     {
         std::vector<Geometry> seen;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
@@ -919,6 +921,8 @@ public:
             idle->idle (ui);
             seen.push_back (uiGeometry());
             centre (seen.back());
+            if (shown != nullptr)
+                shown->push_back (picture());
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
         return seen;
@@ -1004,7 +1008,8 @@ TEST (Lv2Ui, ALargerSizeStaysWithinAnAreaTheHostKeptWhileTheHostAnswers)
             const auto atFullSize = host.picture();
             host.asked.clear();
             host.click (580, 205); // Size "+"
-            auto seen = host.run (150);
+            std::vector<WindowPicture> shown;
+            auto seen = host.run (150, &shown);
             const auto waiting = host.picture();
             const auto later = host.run (750);
             seen.insert (seen.end(), later.begin(), later.end());
@@ -1034,15 +1039,31 @@ TEST (Lv2Ui, ALargerSizeStaysWithinAnAreaTheHostKeptWhileTheHostAnswers)
             // Meanwhile the editor is drawn whole at the size it had: the panel letterboxed into the area at 100 %.
             ASSERT_EQ (waiting.width, atFullSize.width);
             ASSERT_EQ (waiting.height, atFullSize.height);
-            long differing = 0;
-            for (size_t i = 0; i + 2 < atFullSize.rgb.size(); i += 3)
-                for (size_t c = 0; c < 3; ++c)
-                    if (std::abs ((int) atFullSize.rgb[i + c] - (int) waiting.rgb[i + c]) > 24)
-                    {
-                        ++differing;
-                        break;
-                    }
-            EXPECT_LT (differing, (long) atFullSize.rgb.size() / 3 / 100) << "pixels differing from the editor at 100 %";
+            const auto differing = [&atFullSize] (const WindowPicture& p)
+            {
+                long count = 0;
+                for (size_t i = 0; i + 2 < atFullSize.rgb.size() && i + 2 < p.rgb.size(); i += 3)
+                    for (size_t c = 0; c < 3; ++c)
+                        if (std::abs ((int) atFullSize.rgb[i + c] - (int) p.rgb[i + c]) > 24)
+                        {
+                            ++count;
+                            break;
+                        }
+                return count;
+            };
+            const long tolerated = (long) atFullSize.rgb.size() / 3 / 100;
+            EXPECT_LT (differing (waiting), tolerated) << "pixels differing from the editor at 100 %";
+            // Nor is it cut off for a moment: not when the host places the larger window, before the UI paints.
+            int notWhole = 0;
+            long worst = 0;
+            for (auto& p : shown)
+                if (const auto d = differing (p); d >= tolerated)
+                {
+                    ++notWhole;
+                    worst = std::max (worst, d);
+                }
+            EXPECT_EQ (notWhole, 0) << "the area showed the editor other than whole in " << notWhole << " of " << shown.size()
+                                    << " looks over 150 ms (up to " << worst << " pixels differing)";
             const auto settled = host.uiGeometry();
             EXPECT_EQ (settled.width, AreaKeepingUiHost::areaWidth);
             EXPECT_EQ (settled.height, AreaKeepingUiHost::areaHeight);
