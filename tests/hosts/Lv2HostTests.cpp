@@ -846,9 +846,10 @@ TEST (Lv2Churn, InstancesFreedDuringOversamplingChangesWhileOthersRun)
 // The plug-in's own UI in a host that keeps the area it has for it, as Ardour's plug-in window does: the host
 // gives the UI a parent window of its own size, notes each size the UI asks for and never changes the parent;
 // it places the UI window as suil's GTK 2 side does: after each size asked for, at least as large as the window's
-// minimum size hint and the area, and centred on the area. Settings > Size "+" asks for 783 x 616. The first time, the UI finds out that the host keeps its area; from then on, while the UI waits to
-// learn whether the host takes a larger size, its window must stay within the host's area (a larger one is cut
-// off at the area's edges). Each time the editor must be drawn whole meanwhile.
+// minimum size hint and the area, and centred on the area. Settings > Size "+" asks for 783 x 616. The first
+// time, the UI finds out that the host keeps its area; from then on, while the UI waits to learn whether the host
+// takes a larger size, its window must stay within the host's area (a larger one is cut off at the area's edges).
+// Each time the editor must be drawn whole meanwhile.
 class AreaKeepingUiHost
 {
 public:
