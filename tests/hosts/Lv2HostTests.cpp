@@ -24,6 +24,7 @@
 #include "XDisplayProbe.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <dlfcn.h>
 
@@ -844,16 +845,19 @@ TEST (Lv2Churn, InstancesFreedDuringOversamplingChangesWhileOthersRun)
 // ---------------------------------------------------------------------------------------------------
 // The plug-in's own UI in a host that keeps the area it has for it, as Ardour's plug-in window does: the host
 // gives the UI a parent window of its own size, notes each size the UI asks for and never changes the parent;
-// it centres a UI window that grows beyond the area on it, as Ardour's GTK 2 does. Settings > Size "+" asks for
-// 783 x 616. The first time, the UI finds out that the host keeps its area; from then on, while the UI waits to
-// learn whether the host takes a larger size, its window must stay within the host's area (a larger one is cut
-// off at the area's edges). Each time the editor must be drawn whole meanwhile.
+// it places the UI window as suil's GTK 2 side does: after each size asked for, at least as large as the window's
+// minimum size hint and the area, and centred on the area. Settings > Size "+" asks for 783 x 616. The first
+// time, the UI finds out that the host keeps its area; from then on, while the UI waits to learn whether the host
+// takes a larger size, its window must stay within the host's area (a larger one is cut off at the area's edges).
+// Each time the editor must be drawn whole meanwhile.
 class AreaKeepingUiHost
 {
 public:
     static constexpr int areaWidth = 712, areaHeight = 560;
 
-    AreaKeepingUiHost (Display* d, Instance& plugin, UridMap& urids) : display (d)
+    // grownUpTo: the largest area the host gives when asked for more (its own area: it keeps it).
+    AreaKeepingUiHost (Display* d, Instance& plugin, UridMap& urids, std::pair<int, int> grownUpTo = { areaWidth, areaHeight })
+        : display (d), largestArea (grownUpTo)
     {
         parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 100, 100, areaWidth, areaHeight, 0, 0, 0);
         XMapWindow (display, parent);
@@ -868,7 +872,9 @@ public:
 
         resize = { this, [] (LV2UI_Feature_Handle h, int w, int height)
                    {
-                       static_cast<AreaKeepingUiHost*> (h)->asked.push_back ({ w, height });
+                       auto* self = static_cast<AreaKeepingUiHost*> (h);
+                       self->asked.push_back ({ w, height });
+                       self->allocationDue = true; // at the toolkit's next idle, as GTK allocates
                        return 0;
                    } };
         const LV2_Feature mapFeature { LV2_URID__map, &urids.feature };
@@ -919,6 +925,8 @@ public:
         while (std::chrono::steady_clock::now() < end)
         {
             idle->idle (ui);
+            if (std::exchange (allocationDue, false))
+                allocate();
             seen.push_back (uiGeometry());
             centre (seen.back());
             if (shown != nullptr)
@@ -928,9 +936,32 @@ public:
         return seen;
     }
 
+    // The host's area grows towards the size last asked for, up to its largest; the UI's window becomes at least
+    // as large as its minimum size hint, as suil sizes it.
+    void allocate()
+    {
+        const auto wanted = asked.back();
+        const int w = std::max (area.first, std::min (wanted.first, largestArea.first));
+        const int h = std::max (area.second, std::min (wanted.second, largestArea.second));
+        if (std::make_pair (w, h) != area)
+        {
+            area = { w, h };
+            XResizeWindow (display, parent, (unsigned) w, (unsigned) h);
+        }
+        XSizeHints hints {};
+        long supplied = 0;
+        XGetWMNormalHints (display, (::Window) widget, &hints, &supplied);
+        const int uiWidth = (hints.flags & PMinSize) != 0 ? std::max (area.first, hints.min_width) : area.first;
+        const int uiHeight = (hints.flags & PMinSize) != 0 ? std::max (area.second, hints.min_height) : area.second;
+        const auto g = uiGeometry();
+        if (g.width != uiWidth || g.height != uiHeight)
+            XResizeWindow (display, (::Window) widget, (unsigned) uiWidth, (unsigned) uiHeight);
+        XSync (display, False);
+    }
+
     void centre (Geometry g)
     {
-        const int x = (areaWidth - g.width) / 2, y = (areaHeight - g.height) / 2;
+        const int x = (area.first - g.width) / 2, y = (area.second - g.height) / 2;
         if (g.x == x && g.y == y)
             return;
         XMoveWindow (display, (::Window) widget, x, y);
@@ -953,9 +984,12 @@ public:
     }
 
     std::vector<std::pair<int, int>> asked;
+    std::pair<int, int> area { areaWidth, areaHeight };
 
 private:
     Display* display;
+    std::pair<int, int> largestArea;
+    bool allocationDue = false;
     ::Window parent = 0;
     void* library = nullptr;
     const LV2UI_Descriptor* descriptor = nullptr;
@@ -965,28 +999,42 @@ private:
     const LV2UI_Idle_Interface* idle = nullptr;
 };
 
-TEST (Lv2Ui, ALargerSizeStaysWithinAnAreaTheHostKeptWhileTheHostAnswers)
+// A display with XTest for real clicks, the atoms a window manager brings (before the UI's toolkit reads them;
+// its X errors recorded, not fatal) and the UI's settings (its saved size) in a home of the test's own, at the
+// default size.
+class Lv2Ui : public testing::Test
 {
-    Display* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        GTEST_SKIP() << "no X display to show the UI on";
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (! XTestQueryExtension (display, &event, &error, &major, &minor))
+protected:
+    void SetUp() override
     {
-        XCloseDisplay (display);
-        GTEST_SKIP() << "the X display has no XTest extension for real clicks";
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            GTEST_SKIP() << "no X display to show the UI on";
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (! XTestQueryExtension (display, &event, &error, &major, &minor))
+            GTEST_SKIP() << "the X display has no XTest extension for real clicks";
+        session.internWindowManagerAtoms();
+        XDisplayProbe::recordErrors();
+        setenv ("HOME", home.c_str(), 1);
+        unsetenv ("XDG_CONFIG_HOME");
     }
 
-    // The atoms a window manager brings, before the UI's toolkit reads them; its X errors recorded, not fatal.
+    void TearDown() override
+    {
+        if (display == nullptr)
+            return;
+        XCloseDisplay (display);
+        std::filesystem::remove_all (home);
+        EXPECT_TRUE (XDisplayProbe::recordedErrors().empty()) << XDisplayProbe::recordedErrors().front();
+    }
+
+    Display* display = nullptr;
     XDisplayProbe session;
-    session.internWindowManagerAtoms();
-    XDisplayProbe::recordErrors();
-
-    // The UI's settings (its saved size) in a home of the test's own, at the default size.
     const std::string home = testing::TempDir() + "lv2-ui-home-" + std::to_string (getpid());
-    setenv ("HOME", home.c_str(), 1);
-    unsetenv ("XDG_CONFIG_HOME");
+};
 
+TEST_F (Lv2Ui, ALargerSizeStaysWithinAnAreaTheHostKeptWhileTheHostAnswers)
+{
     UridMap urids;
     Instance plugin (urids, 256);
     ASSERT_TRUE (plugin.isValid());
@@ -1069,8 +1117,28 @@ TEST (Lv2Ui, ALargerSizeStaysWithinAnAreaTheHostKeptWhileTheHostAnswers)
             EXPECT_EQ (settled.height, AreaKeepingUiHost::areaHeight);
         }
     }
-    XCloseDisplay (display);
-    std::filesystem::remove_all (home);
-    EXPECT_TRUE (XDisplayProbe::recordedErrors().empty()) << XDisplayProbe::recordedErrors().front();
+}
+
+// A host that grows its area less than asked (its window manager keeps the window on a small screen): once the
+// host has answered, the UI's window lies over the area it got, not beyond it, so the editor is whole.
+TEST_F (Lv2Ui, AHostThatGrowsItsAreaLessThanAskedShowsTheWindowWithinIt)
+{
+    UridMap urids;
+    Instance plugin (urids, 256);
+    ASSERT_TRUE (plugin.isValid());
+    AreaKeepingUiHost host (display, plugin, urids, { 750, 590 });
+    ASSERT_TRUE (host.isValid());
+    host.run (800);
+    host.click (61, 23); // the settings button
+    host.run (300);
+    host.click (580, 205); // Size "+"
+    const auto seen = host.run (900);
+
+    ASSERT_EQ (host.area, std::make_pair (750, 590)) << "the host did not grow its area";
+    const auto settled = seen.back();
+    EXPECT_EQ (settled.x, 0);
+    EXPECT_EQ (settled.y, 0);
+    EXPECT_EQ (settled.width, 750);
+    EXPECT_EQ (settled.height, 590);
 }
 } // namespace
