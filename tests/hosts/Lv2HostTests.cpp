@@ -843,22 +843,26 @@ TEST (Lv2Churn, InstancesFreedDuringOversamplingChangesWhileOthersRun)
     EXPECT_EQ (failures.load(), 0);
 }
 // ---------------------------------------------------------------------------------------------------
-// The plug-in's own UI in a host that keeps the area it has for it, as Ardour's plug-in window does: the host
-// gives the UI a parent window of its own size, notes each size the UI asks for and never changes the parent;
-// it places the UI window as suil's GTK 2 side does: after each size asked for, at least as large as the window's
-// minimum size hint and the area, and centred on the area. Settings > Size "+" asks for 783 x 616. The first
-// time, the UI finds out that the host keeps its area; from then on, while the UI waits to learn whether the host
-// takes a larger size, its window must stay within the host's area (a larger one is cut off at the area's edges).
-// Each time the editor must be drawn whole meanwhile.
-class AreaKeepingUiHost
+// The plug-in's own UI embedded as suil embeds it in a GTK host: the host gives the UI a parent window, its area,
+// notes each size the UI asks for and places the UI window as suil does when it allocates (after each size asked
+// for, and when the window's size changes): at least as large as the window's minimum size hint and the area,
+// centred on the area. The area grows towards the size the toolkit asks for, up to the largest the host gives:
+// with suil's GTK 2 wrapper (Ardour) the size asked for through ui:resize, with its GTK 3 wrapper (jalv.gtk3)
+// the window's minimum size hint. For GTK 2, the host process has suil's GTK 2 wrapper loaded, as Ardour does.
+// Settings > Size "+" at 100 % asks for 783 x 616.
+class SuilStandIn
 {
 public:
     static constexpr int areaWidth = 712, areaHeight = 560;
+    enum class Toolkit { gtk2, gtk3 };
 
     // grownUpTo: the largest area the host gives when asked for more (its own area: it keeps it).
-    AreaKeepingUiHost (Display* d, Instance& plugin, UridMap& urids, std::pair<int, int> grownUpTo = { areaWidth, areaHeight })
-        : display (d), largestArea (grownUpTo)
+    SuilStandIn (Display* d, Instance& plugin, UridMap& urids, std::pair<int, int> grownUpTo = { areaWidth, areaHeight },
+                 Toolkit toolkitToBe = Toolkit::gtk2)
+        : display (d), largestArea (grownUpTo), toolkit (toolkitToBe)
     {
+        if (toolkit == Toolkit::gtk2 && ! loadSuilGtk2Wrapper())
+            return;
         parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 100, 100, areaWidth, areaHeight, 0, 0, 0);
         XMapWindow (display, parent);
         XSync (display, False);
@@ -872,7 +876,7 @@ public:
 
         resize = { this, [] (LV2UI_Feature_Handle h, int w, int height)
                    {
-                       auto* self = static_cast<AreaKeepingUiHost*> (h);
+                       auto* self = static_cast<SuilStandIn*> (h);
                        self->asked.push_back ({ w, height });
                        self->allocationDue = true; // at the toolkit's next idle, as GTK allocates
                        return 0;
@@ -889,7 +893,7 @@ public:
             idle = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
     }
 
-    ~AreaKeepingUiHost()
+    ~SuilStandIn()
     {
         if (ui != nullptr)
             descriptor->cleanup (ui);
@@ -900,6 +904,18 @@ public:
     }
 
     bool isValid() const { return ui != nullptr && idle != nullptr; }
+
+    static bool suilGtk2WrapperIsLoaded()
+    {
+        return dlopen (TAVRINEL_SUIL_MODULE_DIR "/libsuil_x11_in_gtk2.so", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
+    }
+
+    // Loaded once, never unloaded (GTK can't be); empty when the wrapper or GTK 2 is not installed.
+    static bool loadSuilGtk2Wrapper()
+    {
+        static void* const wrapper = dlopen (TAVRINEL_SUIL_MODULE_DIR "/libsuil_x11_in_gtk2.so", RTLD_LAZY | RTLD_LOCAL);
+        return wrapper != nullptr;
+    }
 
     struct Geometry
     {
@@ -925,10 +941,10 @@ public:
         while (std::chrono::steady_clock::now() < end)
         {
             idle->idle (ui);
-            if (std::exchange (allocationDue, false))
+            const auto g = uiGeometry();
+            if (std::exchange (allocationDue, false) || g.width != allocated.width || g.height != allocated.height)
                 allocate();
             seen.push_back (uiGeometry());
-            centre (seen.back());
             if (shown != nullptr)
                 shown->push_back (picture());
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
@@ -937,35 +953,35 @@ public:
     }
 
     // The host's area grows towards the size last asked for, up to its largest; the UI's window becomes at least
-    // as large as its minimum size hint, as suil sizes it.
+    // as large as its minimum size hint, centred on the area, as suil places it. The area as the screen shows it
+    // right after it grew, before the UI's next idle call, goes to grown.
     void allocate()
     {
-        const auto wanted = asked.back();
+        XSizeHints hints {};
+        long supplied = 0;
+        XGetWMNormalHints (display, (::Window) widget, &hints, &supplied);
+        const bool hasMinimum = (hints.flags & PMinSize) != 0;
+        auto wanted = asked.empty() ? area : asked.back();
+        if (toolkit == Toolkit::gtk3)
+            wanted = hasMinimum ? std::make_pair (hints.min_width, hints.min_height) : area;
         const int w = std::max (area.first, std::min (wanted.first, largestArea.first));
         const int h = std::max (area.second, std::min (wanted.second, largestArea.second));
-        if (std::make_pair (w, h) != area)
+        const bool grows = std::make_pair (w, h) != area;
+        if (grows)
         {
             area = { w, h };
             XResizeWindow (display, parent, (unsigned) w, (unsigned) h);
         }
-        XSizeHints hints {};
-        long supplied = 0;
-        XGetWMNormalHints (display, (::Window) widget, &hints, &supplied);
-        const int uiWidth = (hints.flags & PMinSize) != 0 ? std::max (area.first, hints.min_width) : area.first;
-        const int uiHeight = (hints.flags & PMinSize) != 0 ? std::max (area.second, hints.min_height) : area.second;
+        const int uiWidth = hasMinimum ? std::max (area.first, hints.min_width) : area.first;
+        const int uiHeight = hasMinimum ? std::max (area.second, hints.min_height) : area.second;
+        const int x = (area.first - uiWidth) / 2, y = (area.second - uiHeight) / 2;
         const auto g = uiGeometry();
-        if (g.width != uiWidth || g.height != uiHeight)
-            XResizeWindow (display, (::Window) widget, (unsigned) uiWidth, (unsigned) uiHeight);
+        if (g.width != uiWidth || g.height != uiHeight || g.x != x || g.y != y)
+            XMoveResizeWindow (display, (::Window) widget, x, y, (unsigned) uiWidth, (unsigned) uiHeight);
         XSync (display, False);
-    }
-
-    void centre (Geometry g)
-    {
-        const int x = (area.first - g.width) / 2, y = (area.second - g.height) / 2;
-        if (g.x == x && g.y == y)
-            return;
-        XMoveWindow (display, (::Window) widget, x, y);
-        XSync (display, False);
+        allocated = uiGeometry();
+        if (grows)
+            grown.push_back (picture());
     }
 
     // The host's area as the screen shows it, the UI's window in it.
@@ -985,11 +1001,14 @@ public:
 
     std::vector<std::pair<int, int>> asked;
     std::pair<int, int> area { areaWidth, areaHeight };
+    std::vector<WindowPicture> grown;
 
 private:
     Display* display;
     std::pair<int, int> largestArea;
+    Toolkit toolkit;
     bool allocationDue = false;
+    Geometry allocated {};
     ::Window parent = 0;
     void* library = nullptr;
     const LV2UI_Descriptor* descriptor = nullptr;
@@ -998,6 +1017,22 @@ private:
     LV2UI_Handle ui = nullptr;
     const LV2UI_Idle_Interface* idle = nullptr;
 };
+
+// Pixels of the top-left part of a picture the size of expected that differ from it (by more than a trace in a
+// colour).
+long pixelsDiffering (const WindowPicture& expected, const WindowPicture& p)
+{
+    long count = 0;
+    for (int y = 0; y < std::min (expected.height, p.height); ++y)
+        for (int x = 0; x < std::min (expected.width, p.width); ++x)
+        {
+            const auto* e = &expected.rgb[3 * (size_t) (y * expected.width + x)];
+            const auto* q = &p.rgb[3 * (size_t) (y * p.width + x)];
+            if (std::abs (e[0] - q[0]) > 24 || std::abs (e[1] - q[1]) > 24 || std::abs (e[2] - q[2]) > 24)
+                ++count;
+        }
+    return count;
+}
 
 // A display with XTest for real clicks, the atoms a window manager brings (before the UI's toolkit reads them;
 // its X errors recorded, not fatal) and the UI's settings (its saved size) in a home of the test's own, at the
@@ -1028,23 +1063,35 @@ protected:
         EXPECT_TRUE (XDisplayProbe::recordedErrors().empty()) << XDisplayProbe::recordedErrors().front();
     }
 
+    // Ardour's embedding; skipped where the wrapper can't be loaded.
+    bool withSuilGtk2()
+    {
+        return SuilStandIn::loadSuilGtk2Wrapper();
+    }
+
     Display* display = nullptr;
     XDisplayProbe session;
     const std::string home = testing::TempDir() + "lv2-ui-home-" + std::to_string (getpid());
 };
 
+// A host that keeps its area, as Ardour's plug-in window does at times. The first time, the UI finds out that the
+// host keeps its area; from then on, while the UI waits to learn whether the host takes a larger size, its window
+// must stay within the host's area (a larger one is cut off at the area's edges). Each time the editor must be
+// drawn whole meanwhile.
 TEST_F (Lv2Ui, ALargerSizeStaysWithinAnAreaTheHostKeptWhileTheHostAnswers)
 {
+    if (! withSuilGtk2())
+        GTEST_SKIP() << "suil's GTK 2 wrapper can't be loaded (libsuil-0-0 and GTK 2 are needed)";
     UridMap urids;
     Instance plugin (urids, 256);
     ASSERT_TRUE (plugin.isValid());
     {
-        AreaKeepingUiHost host (display, plugin, urids);
+        SuilStandIn host (display, plugin, urids);
         ASSERT_TRUE (host.isValid());
         host.run (800);
         const auto opened = host.uiGeometry();
-        ASSERT_EQ (opened.width, AreaKeepingUiHost::areaWidth);
-        ASSERT_EQ (opened.height, AreaKeepingUiHost::areaHeight);
+        ASSERT_EQ (opened.width, SuilStandIn::areaWidth);
+        ASSERT_EQ (opened.height, SuilStandIn::areaHeight);
 
         host.click (61, 23); // the settings button
         host.run (300);
@@ -1071,9 +1118,9 @@ TEST_F (Lv2Ui, ALargerSizeStaysWithinAnAreaTheHostKeptWhileTheHostAnswers)
             ASSERT_FALSE (host.asked.empty()) << "Size + asked the host for nothing";
             EXPECT_EQ (host.asked.front(), std::make_pair (783, 616));
             int cutOff = 0;
-            AreaKeepingUiHost::Geometry largest {};
+            SuilStandIn::Geometry largest {};
             for (auto& g : seen)
-                if (g.x < 0 || g.y < 0 || g.x + g.width > AreaKeepingUiHost::areaWidth || g.y + g.height > AreaKeepingUiHost::areaHeight)
+                if (g.x < 0 || g.y < 0 || g.x + g.width > SuilStandIn::areaWidth || g.y + g.height > SuilStandIn::areaHeight)
                 {
                     ++cutOff;
                     largest = g;
@@ -1087,18 +1134,7 @@ TEST_F (Lv2Ui, ALargerSizeStaysWithinAnAreaTheHostKeptWhileTheHostAnswers)
             // Meanwhile the editor is drawn whole at the size it had: the panel letterboxed into the area at 100 %.
             ASSERT_EQ (waiting.width, atFullSize.width);
             ASSERT_EQ (waiting.height, atFullSize.height);
-            const auto differing = [&atFullSize] (const WindowPicture& p)
-            {
-                long count = 0;
-                for (size_t i = 0; i + 2 < atFullSize.rgb.size() && i + 2 < p.rgb.size(); i += 3)
-                    for (size_t c = 0; c < 3; ++c)
-                        if (std::abs ((int) atFullSize.rgb[i + c] - (int) p.rgb[i + c]) > 24)
-                        {
-                            ++count;
-                            break;
-                        }
-                return count;
-            };
+            const auto differing = [&atFullSize] (const WindowPicture& p) { return pixelsDiffering (atFullSize, p); };
             const long tolerated = (long) atFullSize.rgb.size() / 3 / 100;
             EXPECT_LT (differing (waiting), tolerated) << "pixels differing from the editor at 100 %";
             // Nor is it cut off for a moment: not when the host places the larger window, before the UI paints.
@@ -1113,8 +1149,8 @@ TEST_F (Lv2Ui, ALargerSizeStaysWithinAnAreaTheHostKeptWhileTheHostAnswers)
             EXPECT_EQ (notWhole, 0) << "the area showed the editor other than whole in " << notWhole << " of " << shown.size()
                                     << " looks over 150 ms (up to " << worst << " pixels differing)";
             const auto settled = host.uiGeometry();
-            EXPECT_EQ (settled.width, AreaKeepingUiHost::areaWidth);
-            EXPECT_EQ (settled.height, AreaKeepingUiHost::areaHeight);
+            EXPECT_EQ (settled.width, SuilStandIn::areaWidth);
+            EXPECT_EQ (settled.height, SuilStandIn::areaHeight);
         }
     }
 }
@@ -1123,10 +1159,12 @@ TEST_F (Lv2Ui, ALargerSizeStaysWithinAnAreaTheHostKeptWhileTheHostAnswers)
 // host has answered, the UI's window lies over the area it got, not beyond it, so the editor is whole.
 TEST_F (Lv2Ui, AHostThatGrowsItsAreaLessThanAskedShowsTheWindowWithinIt)
 {
+    if (! withSuilGtk2())
+        GTEST_SKIP() << "suil's GTK 2 wrapper can't be loaded (libsuil-0-0 and GTK 2 are needed)";
     UridMap urids;
     Instance plugin (urids, 256);
     ASSERT_TRUE (plugin.isValid());
-    AreaKeepingUiHost host (display, plugin, urids, { 750, 590 });
+    SuilStandIn host (display, plugin, urids, { 750, 590 });
     ASSERT_TRUE (host.isValid());
     host.run (800);
     host.click (61, 23); // the settings button
@@ -1135,10 +1173,53 @@ TEST_F (Lv2Ui, AHostThatGrowsItsAreaLessThanAskedShowsTheWindowWithinIt)
     const auto seen = host.run (900);
 
     ASSERT_EQ (host.area, std::make_pair (750, 590)) << "the host did not grow its area";
+    ASSERT_FALSE (host.grown.empty());
     const auto settled = seen.back();
     EXPECT_EQ (settled.x, 0);
     EXPECT_EQ (settled.y, 0);
     EXPECT_EQ (settled.width, 750);
     EXPECT_EQ (settled.height, 590);
+}
+
+// A host that takes the larger size, through either of suil's wrappers (Ardour at times, jalv.gtk3): as the area
+// grows the host leaves the UI's window where it is, so the editor is whole in it until the UI fills it, not moved
+// off the area's corner with what it drew there. GTK 3 first: once suil's GTK 2 wrapper is loaded in a process it
+// stays (ctest runs each test on its own).
+TEST_F (Lv2Ui, AHostThatTakesALargerSizeShowsTheEditorWholeAsItsAreaGrows)
+{
+    for (const auto toolkit : { SuilStandIn::Toolkit::gtk3, SuilStandIn::Toolkit::gtk2 })
+    {
+        const bool gtk2 = toolkit == SuilStandIn::Toolkit::gtk2;
+        SCOPED_TRACE (gtk2 ? "suil's GTK 2 wrapper" : "suil's GTK 3 wrapper");
+        if (gtk2 && ! withSuilGtk2())
+            GTEST_SKIP() << "suil's GTK 2 wrapper can't be loaded (libsuil-0-0 and GTK 2 are needed)";
+        if (! gtk2 && SuilStandIn::suilGtk2WrapperIsLoaded())
+            continue; // a run of the whole binary: another test loaded it
+
+        std::filesystem::remove_all (home); // each at the default size
+        UridMap urids;
+        Instance plugin (urids, 256);
+        ASSERT_TRUE (plugin.isValid());
+        SuilStandIn host (display, plugin, urids, { 1000, 800 }, toolkit);
+        ASSERT_TRUE (host.isValid());
+        host.run (800);
+        host.click (61, 23); // the settings button
+        host.run (300);
+        const auto atFullSize = host.picture();
+        host.click (580, 205); // Size "+"
+        host.run (900);
+
+        ASSERT_EQ (host.area, std::make_pair (783, 616)) << "the host did not grow its area";
+        ASSERT_EQ (host.grown.size(), 1u);
+        if (const char* folder = std::getenv ("TAVRINEL_PICTURES"))
+            host.grown.front().writePng ((std::string (folder) + "/size-plus-grown-" + (gtk2 ? "gtk2" : "gtk3") + ".png").c_str());
+        EXPECT_LT (pixelsDiffering (atFullSize, host.grown.front()), (long) atFullSize.rgb.size() / 3 / 100)
+            << "pixels differing from the editor at 100 %, in the grown area's corner, right after it grew";
+        const auto settled = host.uiGeometry();
+        EXPECT_EQ (settled.x, 0);
+        EXPECT_EQ (settled.y, 0);
+        EXPECT_EQ (settled.width, 783);
+        EXPECT_EQ (settled.height, 616);
+    }
 }
 } // namespace
