@@ -84,14 +84,24 @@ protected:
     void typeName (juce::FileChooserDialogBox& dialog, const juce::String& name)
     {
         auto& field = nameField (dialog);
-        // A window manager may still be placing the dialog as it opens: the user clicks again where it now is.
+        // A window manager may still be placing the dialog as it opens: the user clicks again where it now is. A
+        // click that focuses the window reaches the field after the window's focus, once the window manager lets
+        // it through: the user types once it has (else it would move the caret after Ctrl+A).
+        struct Releases : juce::MouseListener
+        {
+            void mouseUp (const juce::MouseEvent&) override { ++count; }
+            int count = 0;
+        } releases;
+        field.addMouseListener (&releases, false);
         for (int attempt = 0; attempt < 3 && ! field.hasKeyboardFocus (false); ++attempt)
         {
             input.moveTo (juce::Desktop::getInstance().getDisplays().logicalToPhysical (field.getScreenBounds().getCentre()));
             runFor (50);
+            const int before = releases.count;
             input.click();
-            waitFor ([&] { return field.hasKeyboardFocus (false); }, 1000);
+            waitFor ([&] { return releases.count > before && field.hasKeyboardFocus (false); }, 1000);
         }
+        field.removeMouseListener (&releases);
         ASSERT_TRUE (field.hasKeyboardFocus (false));
         input.key ("a", true);
         input.type (name);
