@@ -987,6 +987,13 @@ public:
     // The host's area as the screen shows it, the UI's window in it.
     WindowPicture picture() const { return WindowPicture::capture (display, parent); }
 
+    // Opens the editor's settings (its Size stepper) with a real click, and lets it show.
+    void openSettings()
+    {
+        click (61, 23);
+        run (300);
+    }
+
     // A real click at a point of the parent window.
     void click (int x, int y)
     {
@@ -1063,11 +1070,8 @@ protected:
         EXPECT_TRUE (XDisplayProbe::recordedErrors().empty()) << XDisplayProbe::recordedErrors().front();
     }
 
-    // Ardour's embedding; skipped where the wrapper can't be loaded.
-    bool withSuilGtk2()
-    {
-        return SuilStandIn::loadSuilGtk2Wrapper();
-    }
+    // Ardour's embedding needs it loaded; the tests that stand in for it skip where it can't be.
+    static constexpr const char* noSuilGtk2 = "suil's GTK 2 wrapper can't be loaded (libsuil-0-0 and GTK 2 are needed)";
 
     Display* display = nullptr;
     XDisplayProbe session;
@@ -1080,8 +1084,8 @@ protected:
 // drawn whole meanwhile.
 TEST_F (Lv2Ui, ALargerSizeStaysWithinAnAreaTheHostKeptWhileTheHostAnswers)
 {
-    if (! withSuilGtk2())
-        GTEST_SKIP() << "suil's GTK 2 wrapper can't be loaded (libsuil-0-0 and GTK 2 are needed)";
+    if (! SuilStandIn::loadSuilGtk2Wrapper())
+        GTEST_SKIP() << noSuilGtk2;
     UridMap urids;
     Instance plugin (urids, 256);
     ASSERT_TRUE (plugin.isValid());
@@ -1093,8 +1097,7 @@ TEST_F (Lv2Ui, ALargerSizeStaysWithinAnAreaTheHostKeptWhileTheHostAnswers)
         ASSERT_EQ (opened.width, SuilStandIn::areaWidth);
         ASSERT_EQ (opened.height, SuilStandIn::areaHeight);
 
-        host.click (61, 23); // the settings button
-        host.run (300);
+        host.openSettings();
         // Size "+" twice: first while the host is not yet known to keep its area (the window grows first), then
         // once it is (the window stays over the area). Each time the editor stays whole while the host answers.
         for (const bool hostKnownToKeepItsArea : { false, true })
@@ -1159,16 +1162,15 @@ TEST_F (Lv2Ui, ALargerSizeStaysWithinAnAreaTheHostKeptWhileTheHostAnswers)
 // host has answered, the UI's window lies over the area it got, not beyond it, so the editor is whole.
 TEST_F (Lv2Ui, AHostThatGrowsItsAreaLessThanAskedShowsTheWindowWithinIt)
 {
-    if (! withSuilGtk2())
-        GTEST_SKIP() << "suil's GTK 2 wrapper can't be loaded (libsuil-0-0 and GTK 2 are needed)";
+    if (! SuilStandIn::loadSuilGtk2Wrapper())
+        GTEST_SKIP() << noSuilGtk2;
     UridMap urids;
     Instance plugin (urids, 256);
     ASSERT_TRUE (plugin.isValid());
     SuilStandIn host (display, plugin, urids, { 750, 590 });
     ASSERT_TRUE (host.isValid());
     host.run (800);
-    host.click (61, 23); // the settings button
-    host.run (300);
+    host.openSettings();
     host.click (580, 205); // Size "+"
     const auto seen = host.run (900);
 
@@ -1191,8 +1193,8 @@ TEST_F (Lv2Ui, AHostThatTakesALargerSizeShowsTheEditorWholeAsItsAreaGrows)
     {
         const bool gtk2 = toolkit == SuilStandIn::Toolkit::gtk2;
         SCOPED_TRACE (gtk2 ? "suil's GTK 2 wrapper" : "suil's GTK 3 wrapper");
-        if (gtk2 && ! withSuilGtk2())
-            GTEST_SKIP() << "suil's GTK 2 wrapper can't be loaded (libsuil-0-0 and GTK 2 are needed)";
+        if (gtk2 && ! SuilStandIn::loadSuilGtk2Wrapper())
+            GTEST_SKIP() << noSuilGtk2;
         if (! gtk2 && SuilStandIn::suilGtk2WrapperIsLoaded())
             continue; // a run of the whole binary: another test loaded it
 
@@ -1203,8 +1205,7 @@ TEST_F (Lv2Ui, AHostThatTakesALargerSizeShowsTheEditorWholeAsItsAreaGrows)
         SuilStandIn host (display, plugin, urids, { 1000, 800 }, toolkit);
         ASSERT_TRUE (host.isValid());
         host.run (800);
-        host.click (61, 23); // the settings button
-        host.run (300);
+        host.openSettings();
         const auto atFullSize = host.picture();
         host.click (580, 205); // Size "+"
         host.run (900);
